@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace quorp::platform {
+
+enum class TrayButton { Left, Right };
+struct KeyModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool meta = false;
+};
+
+// The icon in the notification area. Clicks arrive through the handler given to setClickHandler.
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    virtual void add(const std::string& tip) = 0; // idempotent; retries on its own while no tray exists yet
+    virtual void remove() = 0;
+    virtual bool isShown() const = 0;
+    virtual void showMenu() = 0; // the pop-up menu at the pointer
+    virtual void setClickHandler(std::function<void(TrayButton, KeyModifiers)> handler) = 0;
+};
+
+} // namespace quorp::platform

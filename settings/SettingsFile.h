@@ -1,0 +1,28 @@
+#pragma once
+#include "settings/Settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quorp::settings {
+
+// What loading the settings does at once to the rest of the program, in the order the keys are read.
+class SettingsEffects {
+public:
+    virtual ~SettingsEffects() = default;
+    virtual void setMayInterrupt(bool mayInterrupt) = 0;     // after Interrupt
+    virtual void setBackColor(std::uint32_t colour) = 0;     // after BackColor
+    virtual void clearOpacity() = 0;                         // after Transparency, then setOpacity
+    virtual void setOpacity(int alpha) = 0;                  // 5..255
+    virtual void setMenuEntryEnabled(const std::string& entry, bool enabled) = 0; // Security keys
+};
+
+// Reads quorp.ini into `settings` (defaults for whatever is missing or unreadable) and applies the
+// immediate effects. Never fails: a missing, unreadable, huge or garbled file gives defaults.
+void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, SettingsEffects& effects);
+
+// Writes the settings back, replacing the file atomically; false when it could not be written.
+bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings);
+
+} // namespace quorp::settings
