@@ -1,0 +1,15 @@
+#!/bin/bash
+# Sets up a fresh Debian 12 machine, builds everything and runs every test: unit tests, integration tests with
+# the real speech engine and loopback servers, and end-to-end tests of the real program on a virtual desktop.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORP_BUILD_DIR:-$top/build}
+"$top/scripts/setup-debian.sh"
+"$top/scripts/build.sh"
+
+state="$build/test-desktop"
+"$top/scripts/desktop.sh" start "$state"
+trap '"$top/scripts/desktop.sh" stop "$state"' EXIT
+# shellcheck disable=SC1091
+. "$state/env"
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 600
