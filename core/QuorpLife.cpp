@@ -1,0 +1,131 @@
+#include "core/QuorpLife.h"
+
+namespace quorp::core {
+
+bool ApplyPhraseDefaults(phrases::PhraseBook& book) {
+    if (book.greetings.count() <= 0) book.greetings.texts = {DefaultGreeting};
+    if (book.randomPhrases.count() <= 0) book.randomPhrases.texts = {DefaultRandomPhrase};
+    if (book.goodbyes.count() <= 0) book.goodbyes.texts = {DefaultGoodbye};
+    return book.greetings.count() + book.randomPhrases.count() + book.goodbyes.count() == 3;
+}
+
+QuorpLife::QuorpLife(Parts parts) : p_(parts) {}
+
+bool QuorpLife::Start() {
+    QuorpMod& mod = p_.mod;
+    mod.StartupRunning = true;
+    mod.WeatherFailCount = 0;
+    p_.window.hideCharacter();
+
+    if (!p_.instance.acquire()) {
+        p_.window.showAlreadyRunning();
+        mod.VoiceFailed = true;
+        ShutDown();
+        return false;
+    }
+
+    mod.VoiceFailed = false;
+    p_.random.seed(p_.clock.tickCountMs());
+    p_.window.moveToOrigin();
+    mod.MayInterrupt = true;
+    p_.pipeline.RecentIndex = 1;
+
+    settings::LoadSettings(mod.file(SettingsFileName), mod.Settings, p_.settingsEffects);
+    p_.window.loadFrames();
+    phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, p_.phraseProgress);
+    if (ApplyPhraseDefaults(mod.PhraseBook))
+        phrases::SavePhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook); // unwritable: run on
+
+    p_.voice.InitVoice();
+    try {
+        p_.voice.SelectConfiguredVoice();
+    } catch (...) {
+    }
+    try {
+        p_.voice.ApplyRateVolume();
+    } catch (...) {
+    }
+
+    const std::string greeting = mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
+    try {
+        p_.voice.StopSpeech();
+        const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
+        p_.voice.SpeakAsync(shaped.text, shaped.flags);
+        p_.window.showAndRepaint();
+        p_.voice.WaitUntilSpoken(10);
+        p_.tray.add(TrayTip);
+        p_.window.setSchedulerEnabled(true);
+    } catch (...) {
+        p_.tray.add(TrayTip);
+        mod.VoiceFailed = true;
+        p_.pipeline.Speak(""); // logs the failure and shows the sick picture
+        return true;
+    }
+    mod.StartupRunning = false;
+    return true;
+}
+
+void QuorpLife::ShutDown() {
+    if (shuttingDown_) return;
+    shuttingDown_ = true;
+    p_.window.closeToolWindows();
+    Goodbye();
+    p_.window.quit();
+}
+
+void QuorpLife::Goodbye() {
+    QuorpMod& mod = p_.mod;
+    p_.tray.remove();
+    if (mod.VoiceFailed) return;
+    p_.window.closeSocket();
+    const int count = mod.PhraseBook.goodbyes.count();
+    if (count > 0) {
+        const std::string goodbye = mod.PhraseBook.goodbyes.phrase(p_.random.drawIndex(count));
+        mod.MayInterrupt = false;
+        p_.window.clearCaption();
+        try {
+            p_.voice.StopSpeech();
+            if (!goodbye.empty()) {
+                const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(goodbye, true);
+                p_.voice.SpeakAsync(shaped.text, shaped.flags);
+                // Wait for the goodbye, but never forever: a very long one is cut off so exit always ends.
+                const std::uint32_t start = p_.clock.tickCountMs();
+                for (;;) {
+                    p_.pump.pumpEvents();
+                    if (p_.voice.WaitUntilDone(0)) break;
+                    if (p_.clock.tickCountMs() - start > static_cast<std::uint32_t>(goodbyeLimitMs)) {
+                        p_.voice.StopSpeech();
+                        break;
+                    }
+                }
+            }
+        } catch (...) {
+        }
+    }
+    p_.voice.Release();
+}
+
+void QuorpLife::OnTrayClick(platform::TrayButton button, platform::KeyModifiers modifiers) {
+    if (shuttingDown_) return;
+    if (button == platform::TrayButton::Right) {
+        p_.window.bringToForeground();
+        p_.tray.showMenu();
+        return;
+    }
+    const bool otherKeys = modifiers.alt || modifiers.meta;
+    if (modifiers.shift && !modifiers.ctrl && !otherKeys) {
+        p_.pipeline.Speak(p_.mod.LastPhrase);
+    } else if (modifiers.ctrl && !modifiers.shift && !otherKeys) {
+        p_.pipeline.Speak(DateAndTimeSentence(p_.clock.localNow(), p_.mod.Time));
+    } else {
+        p_.window.bringToForeground();
+        p_.pipeline.RandSay();
+    }
+}
+
+void QuorpLife::OnPictureClick() {
+    p_.mod.VoiceFailed = false;
+    p_.pipeline.Speak("");
+}
+
+} // namespace quorp::core

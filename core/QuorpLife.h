@@ -1,0 +1,74 @@
+#pragma once
+#include "core/QuorpMod.h"
+#include "core/Random.h"
+#include "core/SpeakingPipeline.h"
+#include "phrases/PhraseFile.h"
+#include "platform/Clock.h"
+#include "platform/InstanceGuard.h"
+#include "platform/TrayIcon.h"
+#include "settings/SettingsFile.h"
+#include "speech/VoiceEngine.h"
+
+#include <functional>
+
+namespace quorp::core {
+
+inline constexpr const char* TrayTip = "Right click for Quorp Options";
+inline constexpr const char* DefaultGreeting = "Hello!";
+inline constexpr const char* DefaultRandomPhrase = "The more you run over a dead cat, the flatter it gets.";
+inline constexpr const char* DefaultGoodbye = "Goodbye.";
+
+// What start-up, the tray and shutdown need of the main window and the rest of the running program.
+class MainWindowPort : public CharacterWindow {
+public:
+    virtual void hideCharacter() = 0;
+    virtual void moveToOrigin() = 0;
+    virtual void showAlreadyRunning() = 0; // the message box; returns when it is closed
+    virtual void loadFrames() = 0;
+    virtual void bringToForeground() = 0;
+    virtual void setSchedulerEnabled(bool enabled) = 0;
+    virtual void closeToolWindows() = 0; // every window of the program but the main one
+    virtual void closeSocket() = 0;
+    virtual void quit() = 0;             // ends the event loop; the process then ends
+};
+
+// Fills empty categories with their default phrase; true when the book then holds exactly three phrases,
+// which is when start-up writes the phrase file.
+bool ApplyPhraseDefaults(phrases::PhraseBook& book);
+
+// The life of the program: start-up, the tray icon's clicks and menu, and the goodbye.
+class QuorpLife {
+public:
+    struct Parts {
+        QuorpMod& mod;
+        MainWindowPort& window;
+        platform::InstanceGuard& instance;
+        platform::TrayIcon& tray;
+        speech::VoiceEngine& voice;
+        SpeakingPipeline& pipeline;
+        Random& random;
+        const platform::Clock& clock;
+        platform::EventPump& pump;
+        settings::SettingsEffects& settingsEffects;
+        phrases::LoadProgress& phraseProgress;
+    };
+    explicit QuorpLife(Parts parts);
+
+    // Runs start-up. False when another copy already runs (this copy is then shut down).
+    bool Start();
+    // Closes every window, says goodbye and ends the event loop. Safe to call more than once.
+    void ShutDown();
+    void OnTrayClick(platform::TrayButton button, platform::KeyModifiers modifiers);
+    void OnPictureClick();
+
+    bool shuttingDown() const { return shuttingDown_; }
+    // The longest the goodbye may take before it is cut off, so that exit always ends.
+    int goodbyeLimitMs = 15000;
+
+private:
+    void Goodbye();
+    Parts p_;
+    bool shuttingDown_ = false;
+};
+
+} // namespace quorp::core

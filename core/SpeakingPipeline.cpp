@@ -1,0 +1,158 @@
+#include "core/SpeakingPipeline.h"
+
+#include <unordered_set>
+
+namespace quorp::core {
+
+namespace {
+
+std::string replaceAll(std::string_view text, std::string_view what, std::string_view with) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(what, from)) != std::string_view::npos; from = at + what.size()) {
+        result.append(text, from, at - from);
+        result.append(with);
+    }
+    result.append(text, from);
+    return result;
+}
+
+PendingError pendingErrorOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::SpeechError& error) {
+        return {error.source, error.number, error.what()};
+    } catch (const std::exception& error) {
+        return {"quorp", 1, error.what()};
+    } catch (...) {
+        return {"quorp", 1, "Unknown error"};
+    }
+}
+
+} // namespace
+
+std::string PitchText(int pitch, PitchForm form) {
+    const std::string digits = std::to_string(pitch);
+    return (form == PitchForm::LeadingBlankWhenNonNegative && pitch >= 0) ? " " + digits : digits;
+}
+
+std::string RewriteForSpeech(std::string text) {
+    return replaceAll(replaceAll(text, "...", ". "), "#", "number ");
+}
+
+std::string StripTags(std::string text, const std::function<void()>& onStrayCloser) {
+    for (;;) {
+        const std::size_t open = text.find('<');
+        const std::size_t close = text.find('>');
+        if (open == std::string::npos || close == std::string::npos) return text;
+        if (close < open) {
+            text.erase(close, 1);
+            if (onStrayCloser) onStrayCloser();
+        } else {
+            const std::string tag = text.substr(open, close - open + 1);
+            text = replaceAll(text, tag, "");
+        }
+    }
+}
+
+SpeakingPipeline::SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, CharacterWindow& window,
+                                   const platform::Clock& clock, Random& random)
+    : mod_(mod), voice_(voice), window_(window), clock_(clock), random_(random) {}
+
+ShapedText SpeakingPipeline::shape(const std::string& text, PitchForm form, bool stripTagsForOtherVoices) const {
+    if (voice_.IsMicrosoftVoice())
+        return {speech::VoiceEngine::WrapPitch(text, PitchText(mod_.Settings.PitchValue, form)),
+                platform::SpeakAsync};
+    return {stripTagsForOtherVoices ? StripTags(text, onStrayCloser) : text,
+            platform::SpeakAsync | platform::SpeakIsNotXml};
+}
+
+ShapedText SpeakingPipeline::ShapeWithBlankPitch(const std::string& text, bool stripTagsForOtherVoices) const {
+    return shape(text, PitchForm::LeadingBlankWhenNonNegative, stripTagsForOtherVoices);
+}
+
+void SpeakingPipeline::Speak(const std::string& text) {
+    mod_.CapturedPhonemes.clear();
+    window_.clearCaption();
+    if (mod_.VoiceFailed) {
+        errorBranch({});
+        return;
+    }
+    try {
+        if (!mod_.MayInterrupt && !voice_.IsIdle()) return; // busy and not allowed to cut in: dropped
+        const std::string rewritten = RewriteForSpeech(text);
+        try {
+            voice_.SelectConfiguredVoice();
+        } catch (...) {
+            // The voice that spoke last speaks on.
+        }
+        voice_.ApplyRateVolume();
+        voice_.StopSpeech();
+        const ShapedText shaped = shape(rewritten, PitchForm::Bare, true);
+        voice_.SpeakAsync(shaped.text, shaped.flags);
+        mod_.VoiceFailed = false;
+    } catch (...) {
+        errorBranch(pendingErrorOf(std::current_exception()));
+    }
+}
+
+void SpeakingPipeline::SAYIT(const std::string& text) {
+    window_.clearCaption();
+    const std::string rewritten = RewriteForSpeech(text);
+    try {
+        voice_.StopSpeech();
+        const ShapedText shaped = shape(rewritten, PitchForm::LeadingBlankWhenNonNegative, false);
+        voice_.SpeakAsync(shaped.text, shaped.flags);
+        window_.showAndRepaint();
+        voice_.WaitUntilSpoken(10);
+    } catch (...) {
+        // The Say it path reports nothing; the focus goes back all the same.
+    }
+    try {
+        window_.focusSayItWindow();
+    } catch (...) {
+    }
+}
+
+void SpeakingPipeline::RandSay() {
+    const phrases::PhraseList& phrases = mod_.PhraseBook.randomPhrases;
+    const int count = phrases.count();
+    if (mod_.PhonemeCapture || count <= 0) return;
+    if (RecentIndex > 100) RecentIndex = 1;
+
+    int drawn = random_.drawIndex(count);
+    if (count > 1) {
+        const std::unordered_set<std::string_view> recent(RecentPhrases.begin(), RecentPhrases.end());
+        auto isRecent = [&](int number) { return recent.count(phrases.phrase(number)) != 0; };
+        // Draw again while the phrase was said lately. After a few misses, draw among the phrases that
+        // are left instead: the same distribution, and it ends even when every text is a recent one
+        // (duplicate texts, or a phrase book that shrank), in which case the first draw stands.
+        int attempts = 1;
+        while (isRecent(drawn) && attempts < 32) {
+            drawn = random_.drawIndex(count);
+            ++attempts;
+        }
+        if (isRecent(drawn)) {
+            std::vector<int> fresh;
+            for (int number = 1; number <= count; ++number)
+                if (!isRecent(number)) fresh.push_back(number);
+            if (!fresh.empty()) drawn = fresh[static_cast<std::size_t>(random_.drawIndex(int(fresh.size())) - 1)];
+        }
+    }
+
+    const std::string text = phrases.phrase(drawn); // a copy: speaking may change the phrase book
+    Speak(text);
+    mod_.LastPhrase = text;
+    if (RecentIndex <= 100 && count > 1) RecentPhrases[static_cast<std::size_t>(RecentIndex - 1)] = text;
+    ++RecentIndex;
+    if (RecentIndex >= count) RecentIndex = 1;
+}
+
+void SpeakingPipeline::errorBranch(const PendingError& error) {
+    mod_.VoiceFailed = true;
+    AppendErrorLog(mod_.file(ErrorLogFileName), ErrorLogLine(clock_.localNow(), error)); // failure: skip it
+    window_.showVoiceError();
+}
+
+} // namespace quorp::core

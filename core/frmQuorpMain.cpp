@@ -1,0 +1,234 @@
+#include "core/frmQuorpMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace quorp::core {
+
+namespace {
+constexpr double TwipsPerPixel = 15.0;
+
+struct MenuEntry {
+    const char* name;
+    const char* caption; // "-" is a separator
+};
+// The tray's pop-up menu, in order.
+constexpr MenuEntry PopupEntries[] = {
+    {"mnuAbout", "&About"},
+    {"mnuWeather", "Get Weather!"},
+    {"mPopSysPanel", "&Control Panel"},
+    {"mnuphrases", "Quorp &Phrases"},
+    {"mnureadclip", "&Read Clipboard Contents"},
+    {"mnusayit", "&Say it!"},
+    {"mnupsyquorp", "&The Psychic Quorp!"},
+    {"mnuGames", "&Zudu Rozo!"},
+    {"mnuupdchk", "Check for Updates"},
+    {"mpopsyssep1", "-"},
+    {"mPopSysExit", "E&xit"},
+};
+} // namespace
+
+frmQuorpMain::frmQuorpMain(QuorpMod& mod)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      mod_(mod) {
+    setObjectName("frmQuorpMain");
+    setWindowTitle("Quorp");
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    picTheQuorp = new QLabel(this);
+    picTheQuorp->setObjectName("picTheQuorp");
+    picTheQuorp->setGeometry(0, 0, 81, 56); // 1215 x 840 twips
+    picTheQuorp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picTheQuorp->hide();
+
+    lblthought = new QLabel(this);
+    lblthought->setObjectName("lblthought");
+    lblthought->setGeometry(0, 56, 81, 17); // 1215 x 255 twips
+    lblthought->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    lblthought->setFont(font);
+    lblthought->setStyleSheet(QStringLiteral("color: white; background: black;"));
+
+    timRandomPhrase = new QTimer(this);
+    timRandomPhrase->setObjectName("timRandomPhrase");
+    timRandomPhrase->setInterval(100);
+    connect(timRandomPhrase, &QTimer::timeout, this, [this] {
+        if (onTick_) onTick_();
+    });
+    timRandomPhrase->start();
+
+    buildMenu();
+    sickPicture_ = placeholderFace(78, 55, true);
+}
+
+void frmQuorpMain::buildMenu() {
+    mpopupsys = new QMenu(this);
+    mpopupsys->setObjectName("mpopupsys");
+    for (const MenuEntry& entry : PopupEntries) {
+        QAction* action = QString(entry.caption) == "-" ? mpopupsys->addSeparator()
+                                                        : mpopupsys->addAction(QString::fromLatin1(entry.caption));
+        action->setObjectName(QString::fromLatin1(entry.name));
+        entries_[action->objectName()] = action;
+    }
+}
+
+void frmQuorpMain::setMenuHandler(const QString& entry, std::function<void()> handler) {
+    const auto found = entries_.find(entry);
+    if (found == entries_.end()) return;
+    disconnect(found->second, &QAction::triggered, nullptr, nullptr);
+    connect(found->second, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
+
+void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
+    twips_ = rect;
+    const int width = static_cast<int>(std::lround(rect.width / TwipsPerPixel));
+    const int height = static_cast<int>(std::lround(rect.height / TwipsPerPixel));
+    if (width <= 0 || height <= 0) {
+        hide(); // X has no windows of zero size: a hidden window stands in for one
+        return;
+    }
+    setGeometry(static_cast<int>(std::lround(rect.left / TwipsPerPixel)),
+                static_cast<int>(std::lround(rect.top / TwipsPerPixel)), width, height);
+    if (!isVisible()) show();
+}
+
+void frmQuorpMain::showFrame(const QImage& frame) { picTheQuorp->setPixmap(QPixmap::fromImage(frame)); }
+
+void frmQuorpMain::clearCaption() { lblthought->clear(); }
+
+void frmQuorpMain::showVoiceError() {
+    setGeometryTwips({0, 0, 1237, 892});
+    picTheQuorp->setGeometry(0, 0, 82, 59);
+    picTheQuorp->setPixmap(QPixmap::fromImage(sickPicture_));
+    picTheQuorp->show();
+    raise();
+}
+
+void frmQuorpMain::showAndRepaint() {
+    if (isVisible()) repaint();
+}
+
+void frmQuorpMain::focusSayItWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "frmQuorpSpeak" && window->isVisible()) window->activateWindow();
+}
+
+void frmQuorpMain::hideCharacter() { setGeometryTwips({-10, -10, 0, 0}); }
+
+void frmQuorpMain::moveToOrigin() {
+    TwipsRect rect = twips_;
+    rect.left = 0;
+    rect.top = 0;
+    setGeometryTwips(rect);
+}
+
+void frmQuorpMain::showAlreadyRunning() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Already running!"),
+                    QStringLiteral("The Quorp is already running!"), QMessageBox::Ok);
+    box.setObjectName("msgAlreadyRunning");
+    box.exec();
+}
+
+void frmQuorpMain::loadFrames() {
+    picTheQuorp->clear();
+    if (loadFrames_) loadFrames_();
+}
+
+void frmQuorpMain::bringToForeground() {
+    if (isVisible()) raise();
+}
+
+void frmQuorpMain::setSchedulerEnabled(bool enabled) {
+    if (enabled)
+        timRandomPhrase->start();
+    else
+        timRandomPhrase->stop();
+}
+
+void frmQuorpMain::closeToolWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window != mpopupsys && window->isVisible()) window->close();
+}
+
+void frmQuorpMain::closeSocket() {
+    if (closeSocket_) closeSocket_();
+}
+
+void frmQuorpMain::quit() {
+    timRandomPhrase->stop();
+    QCoreApplication::quit();
+}
+
+void frmQuorpMain::setMayInterrupt(bool mayInterrupt) { mod_.MayInterrupt = mayInterrupt; }
+
+void frmQuorpMain::setBackColor(std::uint32_t colour) { backColor_ = colour; }
+
+void frmQuorpMain::clearOpacity() { setWindowOpacity(1.0); }
+
+void frmQuorpMain::setOpacity(int alpha) { setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
+
+void frmQuorpMain::setMenuEntryEnabled(const std::string& entry, bool enabled) {
+    const auto found = entries_.find(QString::fromStdString(entry));
+    if (found != entries_.end()) found->second->setEnabled(enabled);
+}
+
+void frmQuorpMain::onStartStream() {
+    if (speechSink_) speechSink_->onStartStream();
+}
+void frmQuorpMain::onWord(int characterPosition, int length) {
+    if (speechSink_) speechSink_->onWord(characterPosition, length);
+}
+void frmQuorpMain::onPhoneme(int phoneId) {
+    if (speechSink_) speechSink_->onPhoneme(phoneId);
+}
+void frmQuorpMain::onViseme(int visemeId) {
+    if (speechSink_) speechSink_->onViseme(visemeId);
+}
+void frmQuorpMain::onEndStream() {
+    if (speechSink_)
+        speechSink_->onEndStream();
+    else
+        hideCharacter();
+}
+
+void frmQuorpMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && picTheQuorp->isVisible() &&
+        picTheQuorp->geometry().contains(event->position().toPoint()) && onPictureClick_)
+        onPictureClick_();
+}
+
+QImage placeholderFace(int width, int height, bool sick) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF head(width * 0.2, height * 0.05, width * 0.6, height * 0.9);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(sick ? QColor(170, 210, 120) : QColor(80, 190, 90));
+    painter.drawEllipse(head);
+    painter.setBrush(Qt::white);
+    const double eyeY = head.top() + head.height() * 0.3;
+    painter.drawEllipse(QPointF(head.left() + head.width() * 0.33, eyeY), width * 0.06, height * 0.09);
+    painter.drawEllipse(QPointF(head.left() + head.width() * 0.67, eyeY), width * 0.06, height * 0.09);
+    QPainterPath mouth;
+    const double mouthY = head.top() + head.height() * 0.7;
+    mouth.moveTo(head.left() + head.width() * 0.3, mouthY);
+    mouth.quadTo(head.center().x(), mouthY + (sick ? -height * 0.12 : height * 0.12),
+                 head.left() + head.width() * 0.7, mouthY);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(mouth);
+    return image;
+}
+
+} // namespace quorp::core

@@ -1,0 +1,57 @@
+// The one place that picks the implementations of the platform services and wires the program together.
+#include "core/QuorpLife.h"
+#include "core/frmQuorpMain.h"
+#include "phrases/PhraseCounterProgress.h"
+#include "platform/espeak/EspeakSpeechEngine.h"
+#include "platform/posix/ProgramFolder.h"
+#include "platform/qt/LockFileInstanceGuard.h"
+#include "platform/qt/QtEventPump.h"
+#include "platform/qt/QtTrayIcon.h"
+#include "platform/qt/SystemClock.h"
+#include "platform/qt/UnixSignalWatcher.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+using namespace quorp;
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorp"));
+    QApplication::setApplicationVersion(QStringLiteral("5.1"));
+    QApplication::setDesktopFileName(QStringLiteral("quorp"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::SystemClock clock;
+    platform::QtEventPump pump;
+    platform::LockFileInstanceGuard instance;
+    core::Random random;
+
+    core::QuorpMod mod;
+    mod.ProgramFolder =
+        platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString()).folder;
+
+    core::frmQuorpMain window(mod);
+    const QIcon icon(QPixmap::fromImage(core::placeholderFace(32, 32, false)));
+    window.setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+
+    platform::EspeakSpeechEngineFactory engines;
+    speech::VoiceEngine voice(engines, pump, mod.Settings, window);
+    core::SpeakingPipeline pipeline(mod, voice, window, clock, random);
+    platform::QtTrayIcon tray(icon, window.popupMenu());
+    phrases::PhraseCounterProgress phraseProgress;
+
+    core::QuorpLife life({mod, window, instance, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
+    tray.setClickHandler([&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
+    window.setPictureClickHandler([&] { life.OnPictureClick(); });
+    window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });
+
+    // SIGTERM, SIGINT and the end of the desktop session end the program the same way as "Exit".
+    platform::UnixSignalWatcher signals([&] { life.ShutDown(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { life.ShutDown(); });
+
+    if (!life.Start()) return 0;
+    return app.exec();
+}

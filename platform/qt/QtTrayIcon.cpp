@@ -1,0 +1,65 @@
+#include "platform/qt/QtTrayIcon.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace quorp::platform {
+
+QtTrayIcon::QtTrayIcon(const QIcon& icon, QMenu* menu, QObject* parent)
+    : QObject(parent), icon_(icon), menu_(menu) {
+    connect(&icon_, &QSystemTrayIcon::activated, this, &QtTrayIcon::onActivated);
+    retry_.setInterval(2000);
+    connect(&retry_, &QTimer::timeout, this, &QtTrayIcon::retry);
+}
+
+void QtTrayIcon::add(const std::string& tip) {
+    icon_.setToolTip(QString::fromLatin1(tip.c_str()));
+    wanted_ = true;
+    sawTray_ = QSystemTrayIcon::isSystemTrayAvailable();
+    icon_.show();
+    if (!sawTray_) retry_.start();
+}
+
+void QtTrayIcon::retry() {
+    if (!wanted_) {
+        retry_.stop();
+        return;
+    }
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The tray has just appeared: show the icon anew so it is embedded or registered there.
+        sawTray_ = true;
+        retry_.stop();
+        icon_.hide();
+        icon_.show();
+    }
+}
+
+void QtTrayIcon::remove() {
+    wanted_ = false;
+    retry_.stop();
+    icon_.hide();
+}
+
+bool QtTrayIcon::isShown() const { return icon_.isVisible(); }
+
+void QtTrayIcon::showMenu() {
+    if (menu_) menu_->popup(QCursor::pos());
+}
+
+void QtTrayIcon::setClickHandler(std::function<void(TrayButton, KeyModifiers)> handler) {
+    handler_ = std::move(handler);
+}
+
+void QtTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (!handler_) return;
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    const KeyModifiers modifiers{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),
+                                 keys.testFlag(Qt::AltModifier), keys.testFlag(Qt::MetaModifier)};
+    if (reason == QSystemTrayIcon::Trigger)
+        handler_(TrayButton::Left, modifiers);
+    else if (reason == QSystemTrayIcon::Context)
+        handler_(TrayButton::Right, modifiers);
+}
+
+} // namespace quorp::platform
