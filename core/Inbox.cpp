@@ -30,7 +30,9 @@ private:
     int fd_;
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // True when `fd` is still the file that `path` names (a reader may have replaced it while we waited).
 bool stillNamedBy(int fd, const std::filesystem::path& path, struct stat& opened) {
@@ -154,7 +156,8 @@ std::string FormatInboxRecord(std::string_view text) {
     std::string record;
     record.reserve(text.size() + 3);
     record += '"';
-    for (const char c : text) record += c == '"' ? '\'' : c == '\0' ? ' ' : c;
+    for (const char c : text)
+        record += c == '"' ? '\'' : c == '\0' ? ' ' : c;
     record += "\"\n";
     return record;
 }
@@ -164,7 +167,8 @@ Inbox::Inbox(std::filesystem::path file) : file_(std::move(file)) {}
 std::optional<std::string> Inbox::TakeNext() {
     // Most ticks find the file missing or empty: one stat() and done.
     struct stat named {};
-    if (::stat(file_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size == 0) return std::nullopt;
+    if (::stat(file_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size == 0)
+        return std::nullopt;
 
     // Non-blocking, so that a FIFO put in the file's place cannot hang the tick.
     FileDescriptor fd(::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
