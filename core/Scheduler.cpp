@@ -1,0 +1,143 @@
+#include "core/Scheduler.h"
+
+#include "core/IdleTime.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace quorp::core {
+
+namespace {
+
+using settings::Settings;
+
+template <typename Step> void runStep(Step&& step) noexcept {
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+        // A failing step is skipped; the next one runs.
+    }
+}
+
+struct WeatherRule {
+    bool never = false;
+    std::optional<std::int32_t> thresholdMinutes; // none: nothing happens
+};
+
+WeatherRule weatherRule(std::string_view widle) {
+    static constexpr std::pair<std::string_view, std::int32_t> thresholds[] = {
+        {"15 Minutes", 15}, {"30 Minutes", 30}, {"45 Minutes", 45}, {"1 Hour", 60},
+        {"2 Hours", 120},   {"3 Hours", 180},   {"4 Hours", 240},
+    };
+    if (widle == "Never") return {true, std::nullopt};
+    for (const auto& [text, minutes] : thresholds)
+        if (widle == text) return {false, minutes};
+    return {};
+}
+
+void holdBackOnce(std::int32_t& phraseTicks) {
+    phraseTicks = phraseTicks < 10 ? 0 : phraseTicks - 10;
+}
+
+} // namespace
+
+Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {}
+
+void Scheduler::StartWeatherQuiet() {
+    state_.WeatherQuiet = true;
+    state_.WeatherQuietTicks = 0;
+}
+
+void Scheduler::Tick() {
+    runStep([this] { ReadInbox(); });
+    runStep([this] {
+        if (Settings::isOn(p_.settings.SpeakWindows)) p_.actions.CheckWindows();
+    });
+    runStep([this] { CountWeatherQuiet(); });
+    bool endTick = false;
+    runStep([this, &endTick] { endTick = UserActive(); });
+    if (endTick) return;
+    runStep([this] { TimeText(p_.clock.localNow(), p_.time); });
+    runStep([this] { AnnounceHour(); });
+    runStep([this] { HoldBack(); });
+    runStep([this] { CountTick(); });
+    runStep([this] { AutomaticWeather(); });
+    runStep([this] { RandomPhrase(); });
+}
+
+// The inbox is emptied before its text is spoken: an item that cannot be spoken (the voice failed) is
+// dropped all the same, and one that makes Speak throw is not spoken again on every tick.
+void Scheduler::ReadInbox() {
+    if (!p_.inbox) return;
+    if (const auto text = p_.inbox->TakeNext()) p_.actions.Speak(*text);
+}
+
+void Scheduler::CountWeatherQuiet() {
+    if (!state_.WeatherQuiet) return;
+    if (++state_.WeatherQuietTicks >= WeatherQuietTickCount) state_.WeatherQuiet = false;
+}
+
+bool Scheduler::UserActive() {
+    if (!Settings::isOn(p_.settings.IdleOn)) return false;
+    const IdleState idle = UpdateIdleTime(p_.clock, p_.idle, startTick_);
+    state_.IdleSeconds = idle.IdleSeconds;
+    state_.UserIdle = idle.UserIdle;
+    if (state_.UserIdle) return false;
+    state_.PhraseMinutes = 0;
+    return true;
+}
+
+// The flag is set before speaking, so that a Speak that throws does not repeat the time on each of the ten
+// ticks of the hour's first second.
+void Scheduler::AnnounceHour() {
+    if (!Settings::isOn(p_.settings.TimeAnnounce)) return;
+    if (p_.time.CurrentMinute == 0 && p_.time.CurrentSecond == 0) {
+        if (state_.HourAnnounced) return;
+        state_.HourAnnounced = true;
+        p_.actions.Speak("It's " + p_.time.TimeSpoken);
+    } else {
+        state_.HourAnnounced = false;
+    }
+}
+
+// No scheduler minute ends in the last ten seconds before the hour, the first eleven after it, or in the
+// minutes before the quarters: the minute in progress starts again once the window closes.
+void Scheduler::HoldBack() {
+    const int minute = p_.time.CurrentMinute;
+    const int second = p_.time.CurrentSecond;
+    if ((minute == 59 && second >= 50) || minute == 14 || minute == 29 || minute == 44)
+        holdBackOnce(state_.PhraseTicks);
+    if (minute == 0 && second <= 10) holdBackOnce(state_.PhraseTicks);
+}
+
+void Scheduler::CountTick() {
+    if (++state_.PhraseTicks < TicksPerSchedulerMinute) return;
+    state_.PhraseTicks = 0;
+    ++state_.PhraseMinutes;
+    ++state_.WeatherMinutes;
+}
+
+// The counters are reset before the report starts: the report waits for the network and lets ticks run
+// meanwhile, and those must not start a second report, nor must a report that throws be retried on every
+// tick.
+void Scheduler::AutomaticWeather() {
+    const WeatherRule rule = weatherRule(p_.settings.WIdle);
+    if (rule.never) {
+        state_.WeatherMinutes = 0;
+        return;
+    }
+    if (!rule.thresholdMinutes || state_.WeatherMinutes < *rule.thresholdMinutes) return;
+    --state_.PhraseMinutes;
+    state_.WeatherMinutes = 0;
+    p_.actions.WeatherQuorp(p_.settings.ZipCode);
+}
+
+// The count is reset before RandSay for the same reason: a phrase that throws is not retried every tick.
+void Scheduler::RandomPhrase() {
+    if (!Settings::isOn(p_.settings.QuorpOn) || state_.PhraseMinutes < p_.settings.IdleMinutes) return;
+    state_.PhraseMinutes = 0;
+    if (!state_.WeatherQuiet) p_.actions.RandSay();
+}
+
+} // namespace quorp::core

@@ -1,0 +1,84 @@
+#pragma once
+#include "core/Inbox.h"
+#include "core/TimeText.h"
+#include "platform/Clock.h"
+#include "platform/IdleSource.h"
+#include "settings/Settings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quorp::core {
+
+// Ticks of the 100 ms scheduler timer that make one scheduler minute.
+inline constexpr std::int32_t TicksPerSchedulerMinute = 600;
+// Ticks for which a weather report holds random phrases off.
+inline constexpr std::int32_t WeatherQuietTickCount = 600;
+
+// What a scheduler tick calls out to.
+class SchedulerActions {
+public:
+    virtual ~SchedulerActions() = default;
+    virtual void Speak(const std::string& text) = 0;
+    virtual void RandSay() = 0;
+    virtual void CheckWindows() = 0;
+    virtual void WeatherQuorp(const std::string& zipCode) = 0;
+};
+
+// The scheduler's counters and flags; all start at 0 or false.
+struct SchedulerState {
+    std::int32_t PhraseTicks = 0;    // ticks towards the next scheduler minute, 0..599
+    std::int32_t PhraseMinutes = 0;  // scheduler minutes since the last random phrase; below 0 after weather
+    std::int32_t WeatherMinutes = 0; // scheduler minutes since the last automatic weather report
+    bool WeatherQuiet = false;       // a weather report started: random phrases are held off
+    std::int32_t WeatherQuietTicks = 0;
+    bool HourAnnounced = false; // the time was announced in the current first second of an hour
+    std::int32_t IdleSeconds = 0;
+    bool UserIdle = false;
+};
+
+// Everything the character does by itself over time, driven by the 100 ms timer `timRandomPhrase`: the
+// inbox, the window check, the hourly time, automatic weather reports and random phrases. Time is counted
+// in ticks, not read from the wall clock: when the event thread is busy and ticks come late, the scheduler
+// minutes stretch with them.
+class Scheduler {
+public:
+    struct Parts {
+        const platform::Clock& clock;
+        const platform::IdleSource& idle;
+        const settings::Settings& settings; // read afresh on every tick
+        TimeResults& time;                  // the program's time texts, refreshed by every tick
+        SchedulerActions& actions;
+        Inbox* inbox = nullptr; // none: no inbox is read
+    };
+    explicit Scheduler(Parts parts);
+
+    // One tick of `timRandomPhrase`. Each step that fails (throws) is skipped and the next one runs;
+    // nothing leaves this function as an exception. A tick may run inside another one while a call-out
+    // lets pending events run (a weather report waits for the network); it sees the counters as the outer
+    // tick left them before the call-out.
+    void Tick();
+
+    // The weather report calls this when it starts: random phrases are held off for the next 600 ticks,
+    // and one that falls due meanwhile is skipped, not postponed.
+    void StartWeatherQuiet();
+
+    SchedulerState& state() { return state_; }
+    const SchedulerState& state() const { return state_; }
+
+private:
+    void ReadInbox();
+    void CountWeatherQuiet();
+    bool UserActive(); // updates the idle time; true when the tick ends here
+    void AnnounceHour();
+    void HoldBack();
+    void CountTick();
+    void AutomaticWeather();
+    void RandomPhrase();
+
+    Parts p_;
+    SchedulerState state_;
+    std::uint32_t startTick_; // counts as the last input when the desktop cannot tell
+};
+
+} // namespace quorp::core
