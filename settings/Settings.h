@@ -50,6 +50,8 @@ struct Settings {
     std::uint32_t BackColorValue = 16777215; // red + 256 * green + 65536 * blue
 
     static bool isOn(const std::string& value) { return value == "ON"; }
+
+    bool operator==(const Settings&) const = default;
 };
 
 } // namespace quorp::settings

@@ -1,6 +1,7 @@
 #pragma once
 #include "settings/Settings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,18 +12,24 @@ namespace quorp::settings {
 class SettingsEffects {
 public:
     virtual ~SettingsEffects() = default;
-    virtual void setMayInterrupt(bool mayInterrupt) = 0;     // after Interrupt
-    virtual void setBackColor(std::uint32_t colour) = 0;     // after BackColor
-    virtual void clearOpacity() = 0;                         // after Transparency, then setOpacity
-    virtual void setOpacity(int alpha) = 0;                  // 5..255
+    virtual void setMayInterrupt(bool mayInterrupt) = 0; // after Interrupt
+    virtual void setBackColor(std::uint32_t colour) = 0; // after BackColor
+    virtual void clearOpacity() = 0;                     // after Transparency, then setOpacity
+    virtual void setOpacity(int alpha) = 0;              // 5..255
     virtual void setMenuEntryEnabled(const std::string& entry, bool enabled) = 0; // Security keys
 };
+
+// How much of quorp.ini is read at most (a real one holds a few hundred bytes). Loading uses the whole lines
+// within this size and ignores the rest; saving refuses to rewrite a larger file, which it could not keep.
+inline constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
 // Reads quorp.ini into `settings` (defaults for whatever is missing or unreadable) and applies the
 // immediate effects. Never fails: a missing, unreadable, huge or garbled file gives defaults.
 void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, SettingsEffects& effects);
 
-// Writes the settings back, replacing the file atomically; false when it could not be written.
+// Writes the settings back, replacing the file atomically; false when it could not be written. Lines of the
+// existing file other than the keys written (the Security section, comments, unknown keys) are kept byte for
+// byte. An existing file that cannot be read, or is larger than kMaxSettingsFileBytes, is left alone: false.
 bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings);
 
 } // namespace quorp::settings
