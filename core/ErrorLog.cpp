@@ -1,9 +1,23 @@
 #include "core/ErrorLog.h"
+#include "platform/SpeechEngine.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace quorp::core {
+
+PendingError PendingErrorOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::SpeechError& error) {
+        return {error.source, error.number, error.what()};
+    } catch (const std::exception& error) {
+        return {"quorp", 1, error.what()};
+    } catch (...) {
+        return {"quorp", 1, "Unknown error"};
+    }
+}
+
 
 std::string ErrorLogLine(const platform::LocalTime& date, const PendingError& error) {
     return std::to_string(date.month) + "-" + std::to_string(date.day) + "-" + std::to_string(date.year) +

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Clock.h"
 
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,9 @@ struct PendingError {
     long number = 0;
     std::string description;
 };
+
+// The error that an exception carries.
+PendingError PendingErrorOf(const std::exception_ptr& failure);
 
 // "6-3-2008: source Error #91 description": month, day and year without leading zeros.
 std::string ErrorLogLine(const platform::LocalTime& date, const PendingError& error);

@@ -56,6 +56,7 @@ bool QuorpLife::Start() {
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
     } catch (...) {
+        p_.pipeline.pendingError = PendingErrorOf(std::current_exception());
         p_.tray.add(TrayTip);
         mod.VoiceFailed = true;
         p_.pipeline.Speak(""); // logs the failure and shows the sick picture

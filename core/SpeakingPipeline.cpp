@@ -1,6 +1,7 @@
 #include "core/SpeakingPipeline.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace quorp::core {
 
@@ -16,18 +17,6 @@ std::string replaceAll(std::string_view text, std::string_view what, std::string
     }
     result.append(text, from);
     return result;
-}
-
-PendingError pendingErrorOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::SpeechError& error) {
-        return {error.source, error.number, error.what()};
-    } catch (const std::exception& error) {
-        return {"quorp", 1, error.what()};
-    } catch (...) {
-        return {"quorp", 1, "Unknown error"};
-    }
 }
 
 } // namespace
@@ -76,7 +65,7 @@ void SpeakingPipeline::Speak(const std::string& text) {
     mod_.CapturedPhonemes.clear();
     window_.clearCaption();
     if (mod_.VoiceFailed) {
-        errorBranch({});
+        errorBranch(std::exchange(pendingError, {}));
         return;
     }
     try {
@@ -93,7 +82,7 @@ void SpeakingPipeline::Speak(const std::string& text) {
         voice_.SpeakAsync(shaped.text, shaped.flags);
         mod_.VoiceFailed = false;
     } catch (...) {
-        errorBranch(pendingErrorOf(std::current_exception()));
+        errorBranch(PendingErrorOf(std::current_exception()));
     }
 }
 

@@ -57,6 +57,10 @@ public:
     // Called with a ">" removed by StripTags (the network progress bar counts it).
     std::function<void()> onStrayCloser;
 
+    // The error that the next error branch logs when nothing failed inside Speak itself (start-up leaves
+    // its failure here before it calls Speak with the empty text).
+    PendingError pendingError;
+
     std::array<std::string, 100> RecentPhrases; // positions 1..100 are [0..99]
     int RecentIndex = 1;
 

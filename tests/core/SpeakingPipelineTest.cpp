@@ -1,0 +1,160 @@
+#include "CoreFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+using namespace quorp;
+using namespace quorp::testing;
+
+namespace {
+
+struct PipelineFixture : ::testing::Test {
+    core::QuorpMod mod;
+    FakeEngineFactory factory;
+    FakePump pump;
+    NoEvents events;
+    FakeClock clock;
+    FakeWindow window;
+    core::Random random{7};
+    speech::VoiceEngine voice{factory, pump, mod.Settings, events};
+    core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
+
+    void SetUp() override {
+        mod.ProgramFolder = std::filesystem::temp_directory_path() /
+                            ("quorp-pipeline-" + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(mod.ProgramFolder);
+        std::filesystem::create_directories(mod.ProgramFolder);
+        voice.InitVoice();
+    }
+    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
+    FakeEngine& engine() { return *factory.last; }
+    std::string logContent() {
+        std::ifstream in(mod.file("quorperr.log"));
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+} // namespace
+
+TEST_F(PipelineFixture, RewritesSelectsVoiceAndWrapsPitchForMarkupVoices) {
+    mod.Settings.QuorpVoice = "Microsoft Sam"; // not installed: the current voice speaks on
+    mod.Settings.PitchValue = 3;
+    mod.Settings.RateValue = -3;
+    mod.Settings.VolumeLevel = 70;
+    const std::string text = "Wait... #1";
+    pipeline.Speak(text);
+    EXPECT_EQ(text, "Wait... #1"); // the caller's text is untouched
+    EXPECT_EQ(engine().calls, (std::vector<std::string>{"rate:-3", "volume:70", "purge",
+                                                        "speak:1:<pitch middle=\"3\">Wait.  number 1</pitch>"}));
+    EXPECT_EQ(voice.SpokenText(), "<pitch middle=\"3\">Wait.  number 1</pitch>");
+    EXPECT_FALSE(mod.VoiceFailed);
+}
+
+TEST_F(PipelineFixture, OtherVoicesGetTagsStrippedAndPlainFlags) {
+    struct Case {
+        const char* voiceName;
+        const char* text;
+        const char* sent;
+    } cases[] = {
+        {"English (America)", "a <b>bold</b> word", "speak:17:a bold word"},
+        {"microsoft sam", "x > y <", "speak:17:x  y <"}, // lower case is another voice
+        {"German", "Hallo", "speak:17:Hallo"},
+    };
+    for (const Case& c : cases) {
+        engine().calls.clear();
+        mod.Settings.QuorpVoice = c.voiceName;
+        pipeline.Speak(c.text);
+        ASSERT_FALSE(engine().calls.empty());
+        EXPECT_EQ(engine().calls.back(), c.sent) << c.voiceName;
+    }
+    mod.Settings.QuorpVoice = "German";
+    pipeline.Speak("x");
+    EXPECT_EQ(engine().calls[engine().calls.size() - 5], "voice:German");
+}
+
+TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
+    mod.Settings.PitchValue = 0;
+    EXPECT_EQ(pipeline.ShapeWithBlankPitch("Hi", true).text, "<pitch middle=\" 0\">Hi</pitch>");
+    mod.Settings.PitchValue = -5;
+    EXPECT_EQ(pipeline.ShapeWithBlankPitch("Hi", true).text, "<pitch middle=\"-5\">Hi</pitch>");
+
+    mod.Settings.QuorpVoice = "English (America)";
+    pipeline.SAYIT("<b>Say it!</b>");
+    EXPECT_EQ(engine().spoken().back(), "<b>Say it!</b>"); // Say it does not strip
+    EXPECT_EQ(window.log, (std::vector<std::string>{"clearCaption", "showAndRepaint", "focusSayItWindow"}));
+}
+
+TEST_F(PipelineFixture, BusyVoiceWithoutInterruptDropsTheText) {
+    mod.MayInterrupt = false;
+    engine().busy = true;
+    pipeline.Speak("dropped");
+    EXPECT_TRUE(engine().spoken().empty());
+    EXPECT_EQ(window.log, std::vector<std::string>{"clearCaption"});
+
+    mod.MayInterrupt = true;
+    pipeline.Speak("cuts in");
+    EXPECT_EQ(engine().spoken().size(), 1u);
+}
+
+TEST_F(PipelineFixture, FailureLogsOneLineShowsTheSickPictureAndSticks) {
+    engine().failSpeak = true;
+    pipeline.Speak("hello");
+    EXPECT_TRUE(mod.VoiceFailed);
+    EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n");
+    EXPECT_EQ(window.log.back(), "showVoiceError");
+
+    engine().failSpeak = false;
+    pipeline.Speak("anything"); // goes straight to the error branch, with no error pending
+    EXPECT_TRUE(engine().spoken().empty());
+    EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
+
+    mod.VoiceFailed = false; // the click on the picture
+    pipeline.Speak("");
+    EXPECT_FALSE(mod.VoiceFailed);
+}
+
+TEST_F(PipelineFixture, MissingEngineAndUnwritableLogStillEndInTheErrorBranch) {
+    voice.Release();
+    mod.ProgramFolder = mod.ProgramFolder / "missing-folder";
+    pipeline.Speak("hello");
+    EXPECT_TRUE(mod.VoiceFailed);
+    EXPECT_EQ(window.log.back(), "showVoiceError");
+}
+
+TEST_F(PipelineFixture, RandSayRotationAndTermination) {
+    auto draws = [&](std::vector<std::string> phrases, int times) {
+        mod.PhraseBook.randomPhrases.texts = std::move(phrases);
+        pipeline.RecentPhrases = {};
+        pipeline.RecentIndex = 1;
+        engine().calls.clear();
+        for (int i = 0; i < times; ++i) pipeline.RandSay();
+        return engine().spoken();
+    };
+    mod.Settings.QuorpVoice = "English (America)";
+
+    EXPECT_EQ(draws({"only"}, 3), (std::vector<std::string>{"only", "only", "only"}));
+
+    const auto two = draws({"a", "b"}, 6);
+    for (std::size_t i = 1; i < two.size(); ++i) EXPECT_NE(two[i], two[i - 1]);
+
+    // Many phrases: none of the last n - 1 comes back, and after the first round the order repeats.
+    const auto many = draws({"p1", "p2", "p3", "p4", "p5"}, 15);
+    for (std::size_t i = 0; i + 4 < many.size(); ++i)
+        EXPECT_EQ(std::set<std::string>(many.begin() + long(i), many.begin() + long(i) + 4).size(), 4u);
+    EXPECT_EQ(mod.LastPhrase, many.back());
+
+    // Duplicate texts: every text is soon a recent one, and the draw must still end.
+    EXPECT_EQ(draws({"same", "same", "same"}, 5).size(), 5u);
+
+    // The phrase book is not changed by speaking its phrases.
+    EXPECT_EQ(draws({"Hmm... #1", "x"}, 2).size(), 2u);
+    EXPECT_EQ(mod.PhraseBook.randomPhrases.texts[0], "Hmm... #1");
+
+    mod.PhonemeCapture = true;
+    EXPECT_TRUE(draws({"a", "b"}, 2).empty());
+}
