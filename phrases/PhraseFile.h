@@ -2,8 +2,13 @@
 #include "phrases/PhraseBook.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace quorp::phrases {
+
+// The phrase file in the program's folder; the one name used for reading and for writing.
+inline constexpr std::string_view PhraseFileName = "phrases.phraseFile";
 
 // Shown while a phrase file loads: the "Loading Phrases..." window with its counter.
 class LoadProgress {
@@ -14,9 +19,29 @@ public:
     virtual void close() = 0;
 };
 
+// A progress that shows nothing, for loads without a window.
+class SilentProgress final : public LoadProgress {
+public:
+    void show() override {}
+    void setCount(int) override {}
+    void close() override {}
+};
+
 // Replaces the whole book with the file's content; an unreadable or missing file leaves it empty and
-// shows no window.
+// shows no window. While the file is scanned, `progress` is shown, gets the number of texts stored so far
+// after every stored text, and is closed at the end.
+//
+// File format: every CR and every LF ends a line. A keyword takes effect as soon as the text gathered on a
+// line, without its leading and trailing spaces, equals it; what follows it on the same line starts a new
+// line. "PHRASES" is the header, "PAUSE", "HELLO" and "GOODBYE" start the random phrases, greetings and
+// goodbyes, nine event keywords ("TURN ON", ...) start sections whose lines are dropped. Every other
+// non-empty line is one text of the current section, kept exactly as written; lines before the first
+// section and a last line without a line end are dropped.
 void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, LoadProgress& progress);
+
+// The file content that SavePhrases writes: "PHRASES", "PAUSE", the random phrases, an empty line, "HELLO",
+// the greetings, an empty line, "GOODBYE", the goodbyes; every line ends with CR LF.
+std::string FormatPhrases(const PhraseBook& book);
 
 // Writes the whole book, replacing the file atomically; false when it could not be written.
 bool SavePhrases(const std::filesystem::path& phraseFile, const PhraseBook& book);

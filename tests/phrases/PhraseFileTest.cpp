@@ -1,0 +1,253 @@
+#include "phrases/PhraseFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorp::phrases {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quorp-phrases-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records what the loader tells the window: "show", "close" and every count.
+class RecordingProgress : public LoadProgress {
+public:
+    using Event = std::variant<std::string, int>;
+    void show() override { events.emplace_back(std::string("show")); }
+    void setCount(int storedSoFar) override { events.emplace_back(storedSoFar); }
+    void close() override { events.emplace_back(std::string("close")); }
+    std::vector<Event> events;
+};
+
+class PhraseFileTest : public ::testing::Test {
+protected:
+    PhraseBook load(const std::string& content) {
+        writeFile(file, content);
+        PhraseBook book;
+        book.greetings.texts = {"left over from before"};
+        LoadPhrases(file, book, progress);
+        return book;
+    }
+
+    TempFolder folder;
+    fs::path file = folder.path() / PhraseFileName;
+    RecordingProgress progress;
+};
+
+struct LoadCase {
+    const char* name;
+    std::string content; // line ends written as "\n" are used as they stand
+    Texts randomPhrases;
+    Texts greetings;
+    Texts goodbyes;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PhraseFileLoadTest : public PhraseFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(PhraseFileLoadTest, FillsTheListsByTheScanRules) {
+    const LoadCase& c = GetParam();
+    const PhraseBook book = load(c.content);
+    EXPECT_EQ(book.randomPhrases.texts, c.randomPhrases);
+    EXPECT_EQ(book.greetings.texts, c.greetings);
+    EXPECT_EQ(book.goodbyes.texts, c.goodbyes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, PhraseFileLoadTest,
+    ::testing::Values(
+        LoadCase{"HeaderAndTwoPhrases", "PHRASES\r\nPAUSE\r\nOne.\r\nTwo.\r\n", {"One.", "Two."}, {}, {}},
+        LoadCase{"AllThreeSections",
+                 "PHRASES\r\nPAUSE\r\nr1\r\nr2\r\n\r\nHELLO\r\ng1\r\n\r\nGOODBYE\r\nb1\r\nb2\r\n",
+                 {"r1", "r2"},
+                 {"g1"},
+                 {"b1", "b2"}},
+        LoadCase{"SectionsMayRepeatAndComeInAnyOrder",
+                 "GOODBYE\nb1\nPAUSE\nr1\nGOODBYE\nb2\nHELLO\ng1\n",
+                 {"r1"},
+                 {"g1"},
+                 {"b1", "b2"}},
+        LoadCase{"TextsKeepTheirSpaces", "HELLO\n  Hi there!  \n", {}, {"  Hi there!  "}, {}},
+        LoadCase{"LineOfSpacesIsAText", "HELLO\n   \n", {}, {"   "}, {}},
+        LoadCase{"TabIsNotASpace", "PAUSE\n\tHELLO\n", {"\tHELLO"}, {}, {}},
+        LoadCase{"KeywordBetweenSpacesSwitchesAndTheSpacesAfterItAreAText",
+                 "PAUSE\nr1\n  GOODBYE  \nb1\n",
+                 {"r1"},
+                 {},
+                 {"  ", "b1"}},
+        LoadCase{"KeywordAtLineStartThenWordsGivesATextOfTheNewSection",
+                 "PAUSE\nHELLO world\n",
+                 {},
+                 {" world"},
+                 {}},
+        LoadCase{"CharactersRightAfterAKeywordStartANewLine", "PAUSE\nGOODBYE.\n", {}, {}, {"."}},
+        LoadCase{"TwoKeywordsOnOneLine", "HELLOGOODBYE bye\n", {}, {}, {" bye"}},
+        LoadCase{"HeaderOnALineWithTextLeavesTheSection", "PAUSE\nPHRASES text\n", {" text"}, {}, {}},
+        LoadCase{"KeywordAfterOtherTextIsPartOfTheText", "PAUSE\nsay HELLO\n", {"say HELLO"}, {}, {}},
+        LoadCase{"LowerCaseKeywordIsAText", "GOODBYE\ngoodbye\nHello\n", {}, {}, {"goodbye", "Hello"}},
+        LoadCase{"BeginningOfAKeywordIsAText", "PAUSE\nHELL\nTURN O\n", {"HELL", "TURN O"}, {}, {}},
+        LoadCase{"HeaderDoesNotChangeTheSection", "HELLO\ng1\nPHRASES\ng2\n", {}, {"g1", "g2"}, {}},
+        LoadCase{
+            "LinesBeforeTheFirstSectionAreDropped", "stray\nPHRASES\nstray too\nPAUSE\nr1\n", {"r1"}, {}, {}},
+        LoadCase{"EventSectionLinesAreDropped",
+                 "PAUSE\nr1\nEJECT DISK\na\nINSERT DISK\nb\nTURN ON\nc\nTURN OFF\nd\nUSER SWITCHED OUT\ne\n"
+                 "USER SWITCHED IN\nf\nMENU CHOICE\ng\nPROCESS FINISHED\nh\nPROCESS ABORTED\ni\nHELLO\ng1\n",
+                 {"r1"},
+                 {"g1"},
+                 {}},
+        LoadCase{
+            "EventKeywordWithSpacesAroundIt", "PAUSE\nr1\n  TURN ON  x\nc\nHELLO\ng1\n", {"r1"}, {"g1"}, {}},
+        LoadCase{"EmptyLinesMeanNothing", "\n\n\rPAUSE\r\n\r\n\n\nr1\n\n\r\r", {"r1"}, {}, {}},
+        LoadCase{"UnterminatedLastLineIsDropped", "PAUSE\nr1\nGOODBYE\nb1\nb2", {"r1"}, {}, {"b1"}},
+        LoadCase{"EmptyFile", "", {}, {}, {}},
+        LoadCase{"SingleByteTextsStayAsTheyAre",
+                 std::string("PAUSE\nCaf\xe9 \x01\0x\n", 15),
+                 {std::string("Caf\xe9 \x01\0x", 8)},
+                 {},
+                 {}}),
+    [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PhraseFileTest, AnyMixOfLineEndsGivesTheSameListsAsCrLf) {
+    const std::vector<std::string> lines = {"PHRASES", "PAUSE", " r1",     "r2 ", "",  "HELLO",
+                                            "g1",      "",      "GOODBYE", "b1",  "b2"};
+    auto join = [&](const std::vector<std::string>& ends) {
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += lines[i] + ends[i % ends.size()];
+        return out;
+    };
+    const PhraseBook expected = load(join({"\r\n"}));
+    ASSERT_EQ(expected.randomPhrases.count(), 2);
+    for (const std::vector<std::string>& ends : {std::vector<std::string>{"\n"},
+                                                 {"\r"},
+                                                 {"\r\n", "\n", "\r"},
+                                                 {"\n\r"},
+                                                 {"\r", "\n\n", "\r\n\r\n"}}) {
+        const PhraseBook book = load(join(ends));
+        EXPECT_EQ(book.randomPhrases.texts, expected.randomPhrases.texts);
+        EXPECT_EQ(book.greetings.texts, expected.greetings.texts);
+        EXPECT_EQ(book.goodbyes.texts, expected.goodbyes.texts);
+    }
+}
+
+TEST_F(PhraseFileTest, CounterCountsStoredTextsOverAllListsWhileTheWindowIsShown) {
+    load("stray\nPAUSE\nr1\nTURN ON\ndropped\nHELLO\ng1\ng2\nGOODBYE\nb1\nunterminated");
+    using E = RecordingProgress::Event;
+    EXPECT_EQ(progress.events, (std::vector<E>{std::string("show"), 1, 2, 3, 4, std::string("close")}));
+}
+
+TEST_F(PhraseFileTest, MissingOrUnreadableFileEmptiesTheBookAndShowsNoWindow) {
+    for (const fs::path& path : {folder.path() / "absent.phraseFile", folder.path()}) {
+        PhraseBook book;
+        book.randomPhrases.texts = {"left over"};
+        LoadPhrases(path, book, progress);
+        EXPECT_EQ(book.randomPhrases.count() + book.greetings.count() + book.goodbyes.count(), 0);
+    }
+    EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(PhraseFileTest, LoadReplacesEverythingThatWasThere) {
+    const PhraseBook book = load("PAUSE\nr1\n");
+    EXPECT_EQ(book.greetings.count(), 0);
+    EXPECT_EQ(book.randomPhrases.texts, Texts{"r1"});
+}
+
+TEST_F(PhraseFileTest, SaveWritesTheLayoutWithCrLf) {
+    PhraseBook book;
+    book.randomPhrases.texts = {"r1", " r2 "};
+    book.greetings.texts = {"Hello!"};
+    book.goodbyes.texts = {"b1", "b2"};
+    ASSERT_TRUE(SavePhrases(file, book));
+    EXPECT_EQ(readFile(file),
+              "PHRASES\r\nPAUSE\r\nr1\r\n r2 \r\n\r\nHELLO\r\nHello!\r\n\r\nGOODBYE\r\nb1\r\nb2\r\n");
+
+    ASSERT_TRUE(SavePhrases(file, PhraseBook{}));
+    EXPECT_EQ(readFile(file), "PHRASES\r\nPAUSE\r\n\r\nHELLO\r\n\r\nGOODBYE\r\n");
+}
+
+TEST_F(PhraseFileTest, SavedBookLoadsBackUnchanged) {
+    PhraseBook saved;
+    saved.randomPhrases.texts = {"The more you run over a dead cat, the flatter it gets.", "  spaced  ",
+                                 "<pitch middle=\"5\">Markup</pitch> stays", "Caf\xe9", "   "};
+    saved.greetings.texts = {"Hello!", "hello world"};
+    saved.goodbyes.texts = {"Goodbye.", "See you, PAUSE"};
+    ASSERT_TRUE(SavePhrases(file, saved));
+
+    PhraseBook loaded;
+    LoadPhrases(file, loaded, progress);
+    EXPECT_EQ(loaded.randomPhrases.texts, saved.randomPhrases.texts);
+    EXPECT_EQ(loaded.greetings.texts, saved.greetings.texts);
+    EXPECT_EQ(loaded.goodbyes.texts, saved.goodbyes.texts);
+}
+
+TEST_F(PhraseFileTest, EventSectionsAreNotSavedAgain) {
+    PhraseBook book = load("PHRASES\r\nPAUSE\r\nr1\r\nTURN ON\r\nwake up\r\nHELLO\r\ng1\r\n");
+    ASSERT_TRUE(SavePhrases(file, book));
+    const std::string saved = readFile(file);
+    EXPECT_EQ(saved.find("TURN ON"), std::string::npos);
+    EXPECT_EQ(saved.find("wake up"), std::string::npos);
+    EXPECT_EQ(saved, "PHRASES\r\nPAUSE\r\nr1\r\n\r\nHELLO\r\ng1\r\n\r\nGOODBYE\r\n");
+}
+
+TEST_F(PhraseFileTest, SaveReportsFailureAndLeavesNoFile) {
+    PhraseBook book;
+    book.greetings.texts = {"Hello!"};
+    writeFile(folder.path() / "plain", "x");
+    fs::create_directories(folder.path() / "busy" / PhraseFileName / "inside");
+    for (const fs::path& path :
+         {folder.path() / "missing" / PhraseFileName, folder.path() / "plain" / "x",
+          folder.path() / "busy" / PhraseFileName, fs::path("/proc") / PhraseFileName}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(SavePhrases(path, book));
+    }
+    EXPECT_FALSE(fs::exists(fs::path("/proc") / PhraseFileName));
+}
+
+TEST_F(PhraseFileTest, FailedSaveKeepsTheOldFile) {
+    writeFile(file, "PAUSE\r\nold\r\n");
+    const fs::path readOnly = folder.path();
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    PhraseBook book;
+    book.randomPhrases.texts = {"new"};
+    const bool saved = SavePhrases(file, book);
+    fs::permissions(readOnly, fs::perms::owner_all);
+    if (saved) GTEST_SKIP() << "folder permissions do not bind this user";
+    EXPECT_EQ(readFile(file), "PAUSE\r\nold\r\n");
+}
+
+} // namespace
+} // namespace quorp::phrases
