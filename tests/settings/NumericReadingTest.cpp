@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace quorp::settings {
@@ -14,6 +15,10 @@ struct RoundCase {
     int scale;
     std::optional<std::int64_t> expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* out) {
+    *out << '"' << c.text << "\" scale " << c.scale;
+}
 
 class RoundedTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -57,6 +62,10 @@ struct WithinCase {
     std::int64_t low, high;
     bool expected;
 };
+
+void PrintTo(const WithinCase& c, std::ostream* out) {
+    *out << '"' << c.text << "\" in " << c.low << ".." << c.high;
+}
 
 class WithinTest : public ::testing::TestWithParam<WithinCase> {};
 

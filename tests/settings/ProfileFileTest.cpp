@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace quorp::settings {
@@ -54,6 +55,10 @@ struct ReadCase {
     std::string section, key;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << '[' << c.section << "] " << c.key;
+}
 
 class ProfileReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -108,6 +113,10 @@ TEST(ProfileFileTest, KeepsEveryByteWhenNothingIsWritten) {
 struct WriteCase {
     std::string name, before, section, key, value, after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ProfileWriteTest : public ::testing::TestWithParam<WriteCase> {};
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -175,6 +176,10 @@ std::int64_t quorpOnIsOn(const Settings& s) {
     return Settings::isOn(s.QuorpOn);
 }
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SettingsKeyTest : public SettingsFileTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SettingsKeyTest, LoadsTextAndDerivedNumber) {
@@ -278,6 +283,10 @@ struct TransparencyCase {
     int opacity;
 };
 
+void PrintTo(const TransparencyCase& c, std::ostream* out) {
+    *out << '"' << c.stored << '"';
+}
+
 class TransparencyTest : public SettingsFileTest, public ::testing::WithParamInterface<TransparencyCase> {};
 
 TEST_P(TransparencyTest, AppliesOpacityAndReplacesValuesOutOfRange) {
@@ -315,6 +324,10 @@ struct SecurityCase {
     std::string key, stored;
     std::vector<std::string> disabled;
 };
+
+void PrintTo(const SecurityCase& c, std::ostream* out) {
+    *out << c.key << '=' << c.stored;
+}
 
 class SecurityTest : public SettingsFileTest, public ::testing::WithParamInterface<SecurityCase> {};
 
