@@ -1,5 +1,6 @@
 // The one place that picks the implementations of the platform services and wires the program together.
 #include "core/QuorpLife.h"
+#include "core/Scheduler.h"
 #include "core/frmQuorpMain.h"
 #include "phrases/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
@@ -9,12 +10,30 @@
 #include "platform/qt/QtTrayIcon.h"
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
+#include "platform/x11/X11IdleSource.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 using namespace quorp;
+
+namespace {
+
+// What the scheduler's tick calls out to.
+class CharacterActions final : public core::SchedulerActions {
+public:
+    explicit CharacterActions(core::SpeakingPipeline& pipeline) : pipeline_(pipeline) {}
+    void Speak(const std::string& text) override { pipeline_.Speak(text); }
+    void RandSay() override { pipeline_.RandSay(); }
+    void CheckWindows() override {}
+    void WeatherQuorp(const std::string&) override {}
+
+private:
+    core::SpeakingPipeline& pipeline_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -43,7 +62,14 @@ int main(int argc, char* argv[]) {
     platform::QtTrayIcon tray(icon, window.popupMenu());
     phrases::PhraseCounterProgress phraseProgress;
 
-    core::QuorpLife life({mod, window, instance, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
+    CharacterActions actions(pipeline);
+    platform::X11IdleSource idle(clock);
+    core::Inbox inbox(mod.file(core::InboxFileName));
+    core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox});
+    window.setSchedulerTick([&] { scheduler.Tick(); });
+
+    core::QuorpLife life(
+        {mod, window, instance, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
     tray.setClickHandler([&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
     window.setPictureClickHandler([&] { life.OnPictureClick(); });
     window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });

@@ -1,0 +1,123 @@
+"""Running the real quorp binary on the test desktop: X, the tray host and the recorded sound sink."""
+import atexit
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BINARY = os.environ.get("QUORP_BINARY", os.path.join(TOP, "build", "quorp"))
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    """Polls a condition of the outside world (a window, a file) until it holds or the time is up."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def ensure_desktop():
+    """Uses the desktop that scripts/test.sh started, or starts one for this test run."""
+    state = os.environ.get("QUORP_DESKTOP_STATE")
+    if not state or not os.path.exists(os.path.join(state, "env")):
+        state = tempfile.mkdtemp(prefix="quorp-desktop-")
+        subprocess.run([os.path.join(TOP, "scripts", "desktop.sh"), "start", state], check=True)
+        atexit.register(subprocess.run, [os.path.join(TOP, "scripts", "desktop.sh"), "stop", state])
+    with open(os.path.join(state, "env")) as env:
+        for line in env:
+            match = re.match(r"export (\w+)=(.*)", line.strip())
+            if match:
+                os.environ[match.group(1)] = match.group(2)
+    return state
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True).stdout
+
+
+def window_tree():
+    return run("xwininfo", "-root", "-tree")
+
+
+def windows_of(pid):
+    return run("xdotool", "search", "--pid", str(pid)).split()
+
+
+def tray_holds_icon_of(pid):
+    """True when one of the process's windows sits inside the tray host's window tree (XEmbed)."""
+    ours = {hex(int(w)) for w in windows_of(pid)}
+    inside, depth = False, None
+    for line in window_tree().splitlines():
+        indent = len(line) - len(line.lstrip())
+        if inside and indent <= depth:
+            inside = False
+        if '"tint2"' in line:
+            inside, depth = True, indent
+            continue
+        if inside:
+            match = re.match(r"\s*(0x[0-9a-f]+)", line)
+            if match and hex(int(match.group(1), 16)) in ours:
+                return True
+    return False
+
+
+def find_window(name):
+    ids = run("xdotool", "search", "--name", f"^{re.escape(name)}$").split()
+    return ids[0] if ids else None
+
+
+def geometry(window_id):
+    """Position and size of a window as X has it: (x, y, width, height, mapped)."""
+    info = run("xwininfo", "-id", str(window_id))
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"),
+            "IsViewable" in info)
+
+
+class Quorp:
+    """One copy of the program, copied into a folder of its own so that its files land there."""
+
+    def __init__(self, folder=None, runtime=None, env=None, prefix=None):
+        self.folder = folder or tempfile.mkdtemp(prefix="quorp-e2e-")
+        self.runtime = runtime or tempfile.mkdtemp(prefix="quorp-run-")
+        os.chmod(self.runtime, 0o700)
+        self.binary = os.path.join(self.folder, "quorp")
+        if not os.path.exists(self.binary):
+            shutil.copy2(BINARY, self.binary)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
+        self.env.update(env or {})
+        self.prefix = prefix or []
+        self.process = None
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def start(self):
+        self.log = open(self.path("e2e-output.log"), "ab")
+        self.process = subprocess.Popen(self.prefix + [self.binary], env=self.env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        return self
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_for_tray(self, timeout=20):
+        wait_until(lambda: tray_holds_icon_of(self.process.pid), timeout, "the tray icon")
+
+    def terminate(self, timeout=30):
+        if self.alive():
+            self.process.send_signal(signal.SIGTERM)
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
