@@ -53,6 +53,7 @@ std::string oneLine(std::string_view text) {
 } // namespace
 
 ProfileFile::ProfileFile(std::string_view content) {
+    lines_.reserve(std::size_t(std::count(content.begin(), content.end(), '\n')) + 1);
     bool sawLineEnd = false;
     std::size_t pos = 0;
     while (pos < content.size()) {

@@ -19,9 +19,10 @@ public:
     virtual void setMenuEntryEnabled(const std::string& entry, bool enabled) = 0; // Security keys
 };
 
-// How much of quorp.ini is read at most (a real one holds a few hundred bytes). Loading uses the whole lines
-// within this size and ignores the rest; saving refuses to rewrite a larger file, which it could not keep.
-inline constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
+// How much of quorp.ini is read at most: a real one holds under a kilobyte, and a file at this size still
+// loads in some tens of milliseconds. Loading uses the whole lines within this size and ignores the rest;
+// saving refuses to rewrite a larger file, which it could not keep.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 // Reads quorp.ini into `settings` (defaults for whatever is missing or unreadable) and applies the
 // immediate effects. Never fails: a missing, unreadable, huge or garbled file gives defaults.
