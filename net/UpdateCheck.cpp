@@ -1,0 +1,74 @@
+#include "net/UpdateCheck.h"
+
+#include <algorithm>
+
+namespace quorp::net {
+
+namespace {
+
+// 1-based position of the first `what` in `text`, 0 when absent.
+std::size_t positionOf(std::string_view text, std::string_view what) {
+    const auto found = text.find(what);
+    return found == std::string_view::npos ? 0 : found + 1;
+}
+
+// Blanks only; line breaks and other characters at the ends stay.
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::optional<UpdateFile> ReadUpdateFile(std::string_view reply) {
+    const std::size_t start = positionOf(reply, "CURRENTVERSION=");
+    if (start == 0) return std::nullopt;
+    const std::string_view text = reply.substr(start - 1);
+
+    // The version runs from after the first "=" up to the first line feed.
+    const std::size_t lf = positionOf(text, "\n");
+    const std::size_t eq = positionOf(text, "=") + 1;
+    if (lf < eq) return std::nullopt;
+    UpdateFile file;
+    file.version = std::string(trimBlanks(text.substr(eq - 1, lf - eq)));
+
+    // The notes begin three characters after the first "MNOTES" and end before the first "ENDMNOTES".
+    const std::size_t notesStart = positionOf(text, "MNOTES") + 9;
+    const std::size_t notesEnd = positionOf(text, "ENDMNOTES");
+    if (notesEnd < notesStart) return std::nullopt;
+    file.notes = std::string(trimBlanks(text.substr(notesStart - 1, notesEnd - notesStart)));
+
+    std::erase_if(file.version, [](char c) { return c == '\r' || c == '\n'; });
+    return file;
+}
+
+UpdateReport NotConnectedReport() {
+    return {UpdateReport::Kind::NotConnected, "QuorpNet: Not connected!",
+            "There was a problem connecting to the server!"};
+}
+
+UpdateReport ReportForVersionFile(const UpdateFile& file, std::string_view ownVersion) {
+    if (file.version == ownVersion) {
+        return {UpdateReport::Kind::UpToDate, "QuorpNet: Your version is up to date!",
+                "You have the lastest version of The Quorp XP!"};
+    }
+    std::string text = "The Quorp XP version ";
+    text.append(file.version).append(" is now available!  ").append("\r\n\r\n");
+    text.append(file.notes).append("\r\n");
+    text.append("Would you like to go to The Quorp website and download the update?");
+    return {UpdateReport::Kind::UpdateAvailable, "QuorpNet: Update available!", std::move(text)};
+}
+
+UpdateReport UpdateCheckReport(FetchOutcome outcome, std::string_view reply, std::string_view ownVersion) {
+    if (!ReplyUsable(outcome, true)) return NotConnectedReport();
+    const auto file = ReadUpdateFile(reply);
+    return file ? ReportForVersionFile(*file, ownVersion) : NotConnectedReport();
+}
+
+std::string UpdateHostFor(const char* testOverride) {
+    if (testOverride != nullptr && CanStartFetch(testOverride, UpdateFilePath)) return testOverride;
+    return UpdateHost;
+}
+
+} // namespace quorp::net
