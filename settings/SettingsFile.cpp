@@ -30,8 +30,15 @@ std::string trimBlanks(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// Only a regular file is read: opening a pipe would wait for a writer, and a device may never end.
+bool isRegularFile(const fs::path& iniFile) {
+    std::error_code error;
+    return fs::is_regular_file(iniFile, error);
+}
+
 ProfileFile readForLoading(const fs::path& iniFile) {
     try {
+        if (!isRegularFile(iniFile)) return {};
         auto bytes = platform::readFileBytes(iniFile, kMaxFileBytes + 1);
         if (!bytes) return {};
         if (bytes->size() > kMaxFileBytes) {
@@ -52,7 +59,7 @@ std::optional<ProfileFile> readForSaving(const fs::path& iniFile) {
     std::error_code error;
     const fs::file_status status = fs::status(iniFile, error);
     if (status.type() == fs::file_type::not_found) return ProfileFile();
-    if (error || status.type() == fs::file_type::directory) return std::nullopt;
+    if (error || !isRegularFile(iniFile)) return std::nullopt;
     const auto bytes = platform::readFileBytes(iniFile, kMaxFileBytes + 1);
     if (!bytes || bytes->size() > kMaxFileBytes) return std::nullopt;
     return ProfileFile(*bytes);

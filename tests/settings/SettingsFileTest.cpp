@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -483,23 +484,52 @@ TEST_F(SettingsFileTest, HugeFileIsReadOnlyUpToTheLimitAndNotRewritten) {
     EXPECT_EQ(load(), Settings{});
 }
 
-TEST_F(SettingsFileTest, UnreadableFileGivesDefaultsAndIsNotReplaced) {
-    if (::geteuid() == 0) {
-        fs::create_directory(ini_); // root reads any file; a folder in its place cannot be read either
-    } else {
-        writeIni("[Quorp Settings]\nQuorpOn=OFF\n[Security]\nDisableExit=ON\n");
-        fs::permissions(ini_, fs::perms::none);
-    }
+// Something at the file's place that cannot be read as a file, and how to check that it is still there.
+struct UnreadableCase {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> unchanged;
+    bool asRootToo = true; // root reads a file without read permission
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadableTest : public SettingsFileTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableTest, GivesDefaultsAndIsNotReplaced) {
+    const UnreadableCase& c = GetParam();
+    if (!c.asRootToo && ::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    c.make(ini_);
     EXPECT_EQ(load(), Settings{});
     EXPECT_EQ(effects_.calls, kDefaultEffects);
     EXPECT_FALSE(SaveSettings(ini_, Settings{}));
-    if (::geteuid() == 0) {
-        EXPECT_TRUE(fs::is_directory(ini_));
-    } else {
-        fs::permissions(ini_, fs::perms::owner_read);
-        EXPECT_EQ(readIni(), "[Quorp Settings]\nQuorpOn=OFF\n[Security]\nDisableExit=ON\n");
-    }
+    EXPECT_TRUE(c.unchanged(ini_));
 }
+
+const std::string kLockedContent = "[Quorp Settings]\nQuorpOn=OFF\n[Security]\nDisableExit=ON\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnreadableTest,
+    ::testing::Values(UnreadableCase{"Folder", [](const fs::path& p) { fs::create_directory(p); },
+                                     [](const fs::path& p) { return fs::is_directory(p); }},
+                      // Opening a pipe for reading would wait for a writer that never comes.
+                      UnreadableCase{"Pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
+                                     [](const fs::path& p) { return fs::is_fifo(p); }},
+                      UnreadableCase{"NoReadPermission",
+                                     [](const fs::path& p) {
+                                         std::ofstream(p, std::ios::binary) << kLockedContent;
+                                         fs::permissions(p, fs::perms::none);
+                                     },
+                                     [](const fs::path& p) {
+                                         fs::permissions(p, fs::perms::owner_read);
+                                         std::ifstream in(p, std::ios::binary);
+                                         return std::string(std::istreambuf_iterator<char>(in), {}) ==
+                                                kLockedContent;
+                                     },
+                                     false}),
+    NameOf{});
 
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
