@@ -2,6 +2,7 @@
 
 #include "phrases/frmPhraseCounter.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace quorp::phrases {
@@ -30,6 +31,11 @@ void PhraseCounterProgress::close() {
 void PhraseCounterProgress::repaintCount() {
     window_->lblcount->setText(QString::number(count_));
     window_->repaint();
+    // A window that has just been shown can only be drawn on once the window system has mapped and
+    // exposed it, which arrives as an event: let the window system's events through, but not the user's
+    // input, timers or sockets, so nothing else of the program runs in the middle of a load.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
     sinceRepaint_.start();
 }
 

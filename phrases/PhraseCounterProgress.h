@@ -10,9 +10,10 @@ namespace quorp::phrases {
 
 class frmPhraseCounter;
 
-// Shows frmPhraseCounter while a phrase file loads. The loader reports every stored text; the window is
-// repainted on the spot, without running the event loop, at most once per `repaintEvery`, so that a
-// file of a million phrases loads at nearly the speed of a plain read.
+// Shows frmPhraseCounter while a phrase file loads. The loader reports every stored text; the count is
+// drawn at most once per `repaintEvery`, so that a file of a million phrases loads at nearly the speed of
+// a plain read. Drawing lets pending window-system events through (the window's expose among them),
+// never the user's input, timers or socket events.
 class PhraseCounterProgress final : public LoadProgress {
 public:
     explicit PhraseCounterProgress(std::chrono::milliseconds repaintEvery = std::chrono::milliseconds(50));

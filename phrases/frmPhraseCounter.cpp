@@ -1,5 +1,6 @@
 #include "phrases/frmPhraseCounter.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,10 @@ frmPhraseCounter::frmPhraseCounter(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+void frmPhraseCounter::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 } // namespace quorp::phrases

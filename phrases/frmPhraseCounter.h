@@ -15,6 +15,10 @@ public:
     QLabel* imgquorp;
     QLabel* lblphrasesloaded;
     QLabel* lblcount;
+
+protected:
+    // The window has no control box: it goes away when the load is over, not when the user asks.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 } // namespace quorp::phrases

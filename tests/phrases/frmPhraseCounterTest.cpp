@@ -67,6 +67,8 @@ TEST_F(PhraseCounterTest, WindowLivesFromShowToCloseAndShowsTheCount) {
     EXPECT_EQ(progress.window()->lblcount->text(), "0");
     progress.setCount(1234);
     EXPECT_EQ(progress.window()->lblcount->text(), "1234");
+    EXPECT_FALSE(progress.window()->close()); // no control box: only the end of the load removes it
+    EXPECT_TRUE(progress.window()->isVisible());
     progress.close();
     EXPECT_EQ(progress.window(), nullptr);
     EXPECT_TRUE(phraseCounters().isEmpty());
