@@ -155,8 +155,9 @@ void appendTexts(std::string& out, const PhraseList& list) {
 
 void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, LoadProgress& progress) {
     book = PhraseBook{};
+    // Only a regular file is read: a folder, a pipe or a device in its place must not hold up the program.
     std::error_code error;
-    if (std::filesystem::is_directory(phraseFile, error)) return;
+    if (!std::filesystem::is_regular_file(phraseFile, error)) return;
     std::ifstream in(phraseFile, std::ios::binary);
     if (!in) return;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -171,7 +173,10 @@ TEST_F(PhraseFileTest, CounterCountsStoredTextsOverAllListsWhileTheWindowIsShown
 }
 
 TEST_F(PhraseFileTest, MissingOrUnreadableFileEmptiesTheBookAndShowsNoWindow) {
-    for (const fs::path& path : {folder.path() / "absent.phraseFile", folder.path()}) {
+    const fs::path pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& path :
+         {folder.path() / "absent.phraseFile", folder.path(), pipe, fs::path("/dev/zero")}) {
         PhraseBook book;
         book.randomPhrases.texts = {"left over"};
         LoadPhrases(path, book, progress);
