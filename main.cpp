@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });
 
     // SIGTERM, SIGINT and the end of the desktop session end the program the same way as "Exit".
-    platform::UnixSignalWatcher signals([&] { life.ShutDown(); });
+    platform::UnixSignalWatcher signalWatcher([&] { life.ShutDown(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { life.ShutDown(); });
 
     if (!life.Start()) return 0;

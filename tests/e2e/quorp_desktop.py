@@ -115,9 +115,13 @@ class Quorp:
     def terminate(self, timeout=30):
         if self.alive():
             self.process.send_signal(signal.SIGTERM)
-        return self.process.wait(timeout)
+        code = self.process.wait(timeout)
+        self.log.close()
+        return code
 
     def kill(self):
         if self.alive():
             self.process.kill()
             self.process.wait()
+        if self.process is not None:
+            self.log.close()

@@ -39,7 +39,7 @@ class Foundation(unittest.TestCase):
         self.assertTrue(second.alive())
         self.assertFalse(tray_holds_icon_of(second.process.pid))
         subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
-        subprocess.run(["xdotool", "key", "--window", box, "Return"], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
         self.assertEqual(second.process.wait(20), 0)
         self.assertTrue(first.alive())
         self.assertTrue(tray_holds_icon_of(first.process.pid))
