@@ -166,6 +166,25 @@ TEST_F(PhraseFileTest, AnyMixOfLineEndsGivesTheSameListsAsCrLf) {
     }
 }
 
+TEST_F(PhraseFileTest, LargeFileGivesTheSameListsWhereverItsLinesFall) {
+    // Over half a megabyte of groups of 22 bytes; padding lines of 1 to 22 characters shift every group
+    // through each possible position, so keywords, texts and CR LF pairs land on every byte offset.
+    const std::string group = "HELLO\r\ng\r\nGOODBYE\r\nb\r\n";
+    constexpr int Groups = 30000;
+    std::string groups;
+    for (int i = 0; i < Groups; ++i)
+        groups += group;
+    for (std::size_t pad = 1; pad <= group.size(); ++pad) {
+        SCOPED_TRACE(pad);
+        const PhraseBook book = load("PAUSE\r\n" + std::string(pad, 'p') + "\r\n" + groups + "PAUSE\r\nlast");
+        EXPECT_EQ(book.randomPhrases.texts, Texts{std::string(pad, 'p')});
+        EXPECT_EQ(book.greetings.texts, Texts(Groups, "g"));
+        EXPECT_EQ(book.goodbyes.texts, Texts(Groups, "b"));
+    }
+    const std::string longText(700 * 1024, 'L');
+    EXPECT_EQ(load("GOODBYE\n" + longText + "\r").goodbyes.texts, Texts{longText});
+}
+
 TEST_F(PhraseFileTest, CounterCountsStoredTextsOverAllListsWhileTheWindowIsShown) {
     load("stray\nPAUSE\nr1\nTURN ON\ndropped\nHELLO\ng1\ng2\nGOODBYE\nb1\nunterminated");
     using E = RecordingProgress::Event;
