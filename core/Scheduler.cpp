@@ -78,6 +78,10 @@ void Scheduler::CountWeatherQuiet() {
     if (++state_.WeatherQuietTicks >= WeatherQuietTickCount) state_.WeatherQuiet = false;
 }
 
+// While the user is active the rest of the tick does not run, and both the minute count and the minute in
+// progress start again: a random phrase then needs `IdleMinutes` of idleness without a break. Were only
+// the minutes reset, the ticks of the minute in progress would carry over the user's activity, and with
+// "1 Minute" a phrase would come whenever a minute happened to end in a pause of half a second.
 bool Scheduler::UserActive() {
     if (!Settings::isOn(p_.settings.IdleOn)) return false;
     const IdleState idle = UpdateIdleTime(p_.clock, p_.idle, startTick_);
@@ -85,6 +89,7 @@ bool Scheduler::UserActive() {
     state_.UserIdle = idle.UserIdle;
     if (state_.UserIdle) return false;
     state_.PhraseMinutes = 0;
+    state_.PhraseTicks = 0;
     return true;
 }
 
