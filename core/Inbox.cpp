@@ -162,7 +162,8 @@ std::string FormatInboxRecord(std::string_view text) {
     return record;
 }
 
-Inbox::Inbox(std::filesystem::path file) : file_(std::move(file)) {}
+Inbox::Inbox(std::filesystem::path file, std::function<void()> afterRead)
+    : file_(std::move(file)), afterRead_(std::move(afterRead)) {}
 
 std::optional<std::string> Inbox::TakeNext() {
     // Most ticks find the file missing or empty: one stat() and done.
@@ -184,6 +185,7 @@ std::optional<std::string> Inbox::TakeNext() {
     if (!window) return std::nullopt;
     const InboxTake take = PlanInboxTake(*window);
     if (!take.consumes) return std::nullopt;
+    if (afterRead_) afterRead_();
 
     // What stays: the queue, or else whatever was appended since the file was read.
     const off_t keepFrom = take.keepFrom ? static_cast<off_t>(*take.keepFrom) : sizeRead;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,9 @@ std::string FormatInboxRecord(std::string_view text);
 
 class Inbox {
 public:
-    explicit Inbox(std::filesystem::path file);
+    // `afterRead`, when given, runs after each reading of the file and before the file is cut, with the
+    // lock held: tests let another writer append there.
+    explicit Inbox(std::filesystem::path file, std::function<void()> afterRead = {});
 
     // Takes the next text out of the inbox (see above). Nothing when the file is missing, empty, locked or
     // unreadable, or when its first item is empty. Never throws for a bad file.
@@ -75,6 +78,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    std::function<void()> afterRead_;
 };
 
 enum class InboxAppendResult {
