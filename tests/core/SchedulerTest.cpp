@@ -1,0 +1,446 @@
+// The scheduler's tick driven by a clock that moves 100 ms a tick, with recording call-outs.
+#include "core/Scheduler.h"
+#include "core/IdleTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+namespace quorp::core {
+namespace {
+
+constexpr long long MsPerDay = 24LL * 60 * 60 * 1000;
+
+long long at(int hour, int minute, int second, int tenth = 0) {
+    return ((hour * 60LL + minute) * 60 + second) * 1000 + tenth * 100;
+}
+
+std::string clockText(long long msOfDay) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%lld", msOfDay / 3600000 % 24,
+                  msOfDay / 60000 % 60, msOfDay / 1000 % 60, msOfDay / 100 % 10);
+    return text;
+}
+
+// Local time and tick count move together; the tick count starts close to its wrap.
+struct SteppingClock : platform::Clock {
+    long long msOfDay = at(10, 0, 0);
+    std::uint32_t ticks = 0xFFFFFFFFu - 250000u;
+
+    platform::LocalTime localNow() const override {
+        const long long ms = msOfDay % MsPerDay;
+        platform::LocalTime now;
+        now.hour = static_cast<int>(ms / 3600000);
+        now.minute = static_cast<int>(ms / 60000 % 60);
+        now.second = static_cast<int>(ms / 1000 % 60);
+        return now;
+    }
+    std::uint32_t tickCountMs() const override { return ticks; }
+    void advance(std::uint32_t ms) {
+        msOfDay += ms;
+        ticks += ms;
+    }
+};
+
+struct FakeIdleSource : platform::IdleSource {
+    bool available = true;
+    std::uint32_t lastInput = 0;
+    bool isAvailable() const override { return available; }
+    std::optional<std::uint32_t> lastInputTick() const override {
+        if (!available) return std::nullopt;
+        return lastInput;
+    }
+};
+
+struct Call {
+    std::string what; // "Speak", "RandSay", "CheckWindows", "WeatherQuorp"
+    std::string text;
+    long long tick = 0; // 1-based number of the tick it happened on
+    std::string time;
+    long long minute = 0; // the number of the scheduler minute that ends on that tick, if one ends
+    bool operator==(const Call&) const = default;
+};
+
+// Records every call-out (before failing, when `failing` names it).
+struct RecordingActions : SchedulerActions {
+    std::vector<Call> calls;
+    std::string failing;
+    std::function<Call()> stamp;
+    std::function<void()> duringWeather;
+
+    void record(const std::string& what, const std::string& text) {
+        Call call = stamp();
+        call.what = what;
+        call.text = text;
+        calls.push_back(call);
+        if (what == failing) throw std::runtime_error(what + " failed");
+    }
+    void Speak(const std::string& text) override { record("Speak", text); }
+    void RandSay() override { record("RandSay", ""); }
+    void CheckWindows() override { record("CheckWindows", ""); }
+    void WeatherQuorp(const std::string& zipCode) override {
+        record("WeatherQuorp", zipCode);
+        if (duringWeather) duringWeather();
+    }
+
+    std::vector<Call> only(const std::string& what) const {
+        std::vector<Call> found;
+        for (const Call& call : calls)
+            if (call.what == what) found.push_back(call);
+        return found;
+    }
+};
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest() {
+        settings.SpeakWindows = "OFF";
+        actions.stamp = [this] { return Call{"", "", tickNumber, clockText(clock.msOfDay), minuteEnds + 1}; };
+    }
+
+    // A fresh start at the given time of day.
+    void startAt(long long msOfDay) {
+        clock.msOfDay = msOfDay;
+        actions.calls.clear();
+        tickNumber = 0;
+        minuteEnds = 0;
+    }
+
+    // One tick of the timer, then 100 ms pass.
+    void tick(Scheduler& target) {
+        ++tickNumber;
+        if (beforeTick) beforeTick();
+        target.Tick();
+        if (target.state().PhraseTicks == 0) ++minuteEnds;
+        clock.advance(100);
+    }
+    void run(long long ticks, Scheduler& target) {
+        for (long long i = 0; i < ticks; ++i)
+            tick(target);
+    }
+    void run(long long ticks) { run(ticks, scheduler); }
+    void runUntilMinuteEnds(long long count, Scheduler& target) {
+        while (minuteEnds < count)
+            tick(target);
+    }
+    Scheduler freshScheduler() { return Scheduler({clock, idle, settings, time, actions, nullptr}); }
+
+    settings::Settings settings;
+    SteppingClock clock;
+    FakeIdleSource idle;
+    TimeResults time;
+    RecordingActions actions;
+    Scheduler scheduler{{clock, idle, settings, time, actions, nullptr}};
+    long long tickNumber = 0;
+    long long minuteEnds = 0;
+    std::function<void()> beforeTick;
+};
+
+std::vector<long long> ticksOf(const std::vector<Call>& calls) {
+    std::vector<long long> ticks;
+    for (const Call& call : calls)
+        ticks.push_back(call.tick);
+    return ticks;
+}
+
+std::vector<long long> minutesOf(const std::vector<Call>& calls) {
+    std::vector<long long> minutes;
+    for (const Call& call : calls)
+        minutes.push_back(call.minute);
+    return minutes;
+}
+
+TEST_F(SchedulerTest, RandomPhraseComesEveryIdleMinutesOfTicksOutsideTheHoldBackWindows) {
+    struct Case {
+        std::string idleTime;
+        int idleMinutes;
+        long long period;
+    };
+    for (const Case& c : {Case{"1 Minute", 1, 600}, Case{"2 Minutes", 2, 1200}, Case{"5 Minutes", 5, 3000}}) {
+        SCOPED_TRACE(c.idleTime);
+        settings.IdleTime = c.idleTime;
+        settings.IdleMinutes = c.idleMinutes;
+        Scheduler fresh = freshScheduler();
+        startAt(at(10, 1, 0)); // 10:01:00 to 10:14:00 holds no hold-back window
+        run(7800, fresh);
+        std::vector<long long> expected;
+        for (long long t = c.period; t <= 7800; t += c.period)
+            expected.push_back(t);
+        EXPECT_EQ(ticksOf(actions.only("RandSay")), expected);
+    }
+}
+
+TEST_F(SchedulerTest, PhraseDueAtQuarterPastHoldBackComesAboutAMinuteAndAHalfLater) {
+    startAt(at(10, 13, 30)); // the 600th tick would fall at 10:14:29.9
+    run(2000);
+    const auto phrases = actions.only("RandSay");
+    ASSERT_FALSE(phrases.empty());
+    // 599 ticks after minute 14 ends.
+    EXPECT_EQ(phrases.front().time, "10:15:59.8");
+}
+
+TEST_F(SchedulerTest, NoPhraseStartsInTheLastTenSecondsBeforeTheHourTheFirstElevenAfterOrBeforeTheQuarters) {
+    startAt(at(9, 50, 0));
+    run(2 * 36000 + 6000);
+    const auto phrases = actions.only("RandSay");
+    ASSERT_GT(phrases.size(), 100u);
+    long long previous = -600;
+    for (const Call& phrase : phrases) {
+        const int minute = std::stoi(phrase.time.substr(3, 2));
+        const int second = std::stoi(phrase.time.substr(6, 2));
+        SCOPED_TRACE(phrase.time);
+        EXPECT_FALSE(minute == 59 && second >= 50);
+        EXPECT_FALSE(minute == 0 && second <= 10);
+        EXPECT_NE(minute, 14);
+        EXPECT_NE(minute, 29);
+        EXPECT_NE(minute, 44);
+        EXPECT_GE(phrase.tick - previous, 600);
+        previous = phrase.tick;
+    }
+}
+
+TEST_F(SchedulerTest, TheHourIsAnnouncedOnceInItsFirstSecond) {
+    struct Case {
+        int hour;
+        std::string spoken;
+    };
+    settings.QuorpOn = "OFF";
+    for (const Case& c : {Case{14, "It's  2 O'clock , P M"}, Case{0, "It's  12 O'clock , Midnight"},
+                          Case{12, "It's  12 O'clock , Noon"}}) {
+        SCOPED_TRACE(c.spoken);
+        actions.calls.clear();
+        startAt(at(c.hour, 0, 0) - 2000 + (c.hour == 0 ? MsPerDay : 0));
+        run(50);
+        const auto spoken = actions.only("Speak");
+        ASSERT_EQ(spoken.size(), 1u);
+        EXPECT_EQ(spoken[0].text, c.spoken);
+        EXPECT_EQ(spoken[0].time, clockText(at(c.hour, 0, 0)));
+    }
+}
+
+TEST_F(SchedulerTest, EveryHourIsAnnouncedAndNoneWhenTimeAnnounceIsOff) {
+    settings.QuorpOn = "OFF";
+    startAt(at(13, 59, 0));
+    run(2 * 36000);
+    EXPECT_EQ(actions.only("Speak").size(), 2u);
+
+    settings.TimeAnnounce = "OFF";
+    actions.calls.clear();
+    run(36000);
+    EXPECT_TRUE(actions.only("Speak").empty());
+}
+
+TEST_F(SchedulerTest, WhileTheUserTypesNothingIsSpoken) {
+    settings.IdleOn = "ON";
+    startAt(at(13, 55, 0));
+    beforeTick = [this] {
+        if (tickNumber % 4 == 0) idle.lastInput = clock.ticks; // a key every 0.4 s
+    };
+    run(6000);
+    EXPECT_TRUE(actions.only("RandSay").empty());
+    EXPECT_TRUE(actions.only("Speak").empty());
+    EXPECT_EQ(scheduler.state().PhraseMinutes, 0);
+}
+
+TEST_F(SchedulerTest, MouseMovedEveryFewSecondsKeepsRandomPhrasesAway) {
+    settings.IdleOn = "ON";
+    settings.TimeAnnounce = "OFF";
+    startAt(at(10, 1, 0));
+    beforeTick = [this] {
+        if (tickNumber % 30 == 1) idle.lastInput = clock.ticks; // every 3 s
+    };
+    run(6000);
+    EXPECT_TRUE(actions.only("RandSay").empty());
+    EXPECT_TRUE(scheduler.state().UserIdle); // most ticks fall between two moves
+}
+
+TEST_F(SchedulerTest, AnIdleUserHearsPhrasesAlsoWhenTheDesktopCannotTellIdleTime) {
+    struct Case {
+        std::string name;
+        bool available;
+    };
+    settings.IdleOn = "ON";
+    for (const Case& c : {Case{"idle desktop", true}, Case{"no idle time from the desktop", false}}) {
+        SCOPED_TRACE(c.name);
+        idle.available = c.available;
+        idle.lastInput = clock.ticks; // the last input, or the start of the program
+        Scheduler fresh = freshScheduler();
+        startAt(at(10, 1, 0));
+        run(1800, fresh);
+        // The first 0.6 s count as activity and restart the minute.
+        EXPECT_EQ(ticksOf(actions.only("RandSay")), (std::vector<long long>{606, 1206}));
+        EXPECT_TRUE(fresh.state().UserIdle);
+        EXPECT_EQ(fresh.state().IdleSeconds, 180);
+    }
+}
+
+TEST_F(SchedulerTest, AutomaticWeatherComesAtItsThresholdOfSchedulerMinutes) {
+    struct Case {
+        std::string widle;
+        std::vector<long long> reportMinutes;
+        long long runMinutes;
+    };
+    settings.QuorpOn = "OFF";
+    settings.ZipCode = "90210";
+    for (const Case& c :
+         {Case{"Never", {}, 100}, Case{"15 Minutes", {15, 30, 45}, 50}, Case{"1 Hour", {60, 120}, 150},
+          Case{"4 Hours", {240}, 300}, Case{"1 hour", {}, 100}}) {
+        SCOPED_TRACE(c.widle);
+        settings.WIdle = c.widle;
+        Scheduler fresh = freshScheduler();
+        startAt(at(10, 0, 30));
+        runUntilMinuteEnds(c.runMinutes, fresh);
+        EXPECT_EQ(minutesOf(actions.only("WeatherQuorp")), c.reportMinutes);
+        for (const Call& report : actions.only("WeatherQuorp"))
+            EXPECT_EQ(report.text, "90210");
+        if (c.widle == "Never") {
+            EXPECT_EQ(fresh.state().WeatherMinutes, 0);
+        }
+    }
+}
+
+TEST_F(SchedulerTest, AfterAnAutomaticReportTheNextPhraseComesOneMinuteLater) {
+    settings.WIdle = "15 Minutes";
+    startAt(at(10, 0, 30));
+    runUntilMinuteEnds(17, scheduler);
+    EXPECT_EQ(minutesOf(actions.only("WeatherQuorp")), std::vector<long long>{15});
+    EXPECT_EQ(minutesOf(actions.only("RandSay")),
+              (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}));
+}
+
+TEST_F(SchedulerTest, WeatherQuietSkipsThePhraseThatFallsDueInsteadOfPostponingIt) {
+    startAt(at(10, 1, 0));
+    run(300);
+    scheduler.StartWeatherQuiet();
+    run(299);
+    EXPECT_TRUE(scheduler.state().WeatherQuiet);
+    run(1); // tick 600: the phrase falls due while quiet
+    EXPECT_TRUE(actions.only("RandSay").empty());
+    EXPECT_EQ(scheduler.state().PhraseMinutes, 0);
+    run(299);
+    EXPECT_TRUE(scheduler.state().WeatherQuiet);
+    run(1);
+    EXPECT_FALSE(scheduler.state().WeatherQuiet);
+    run(600);
+    EXPECT_EQ(ticksOf(actions.only("RandSay")), std::vector<long long>{1200});
+}
+
+// Each call-out that throws is skipped and costs nothing else: the calls made are the same as without the
+// failure, and a failing call is not retried on every tick.
+TEST(SchedulerFailureTest, AFailingStepIsSkippedAndTheOthersRun) {
+    auto scenario = [](const std::string& failing) {
+        settings::Settings settings;
+        settings.SpeakWindows = "ON";
+        settings.WIdle = "15 Minutes";
+        SteppingClock clock;
+        clock.msOfDay = at(10, 58, 0);
+        FakeIdleSource idle;
+        TimeResults time;
+        RecordingActions actions;
+        actions.failing = failing;
+        long long tick = 0;
+        actions.stamp = [&] { return Call{"", "", tick, ""}; };
+        Scheduler scheduler({clock, idle, settings, time, actions, nullptr});
+        for (tick = 1; tick <= 20 * 600; ++tick) {
+            EXPECT_NO_THROW(scheduler.Tick());
+            clock.advance(100);
+        }
+        return actions.calls;
+    };
+    const auto expected = scenario("");
+    ASSERT_EQ(
+        std::count_if(expected.begin(), expected.end(), [](const Call& c) { return c.what == "Speak"; }), 1);
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [](const Call& c) { return c.what == "WeatherQuorp"; }),
+              1);
+    for (const std::string failing : {"Speak", "RandSay", "CheckWindows", "WeatherQuorp"}) {
+        SCOPED_TRACE(failing);
+        EXPECT_EQ(scenario(failing), expected);
+    }
+}
+
+TEST_F(SchedulerTest, TicksThatRunDuringAWeatherReportStartNoSecondReport) {
+    settings.WIdle = "15 Minutes";
+    startAt(at(10, 0, 30));
+    actions.duringWeather = [this] {
+        scheduler.StartWeatherQuiet();
+        for (int nested = 0; nested < 50; ++nested) {
+            scheduler.Tick();
+            clock.advance(100);
+        }
+    };
+    runUntilMinuteEnds(16, scheduler);
+    EXPECT_EQ(actions.only("WeatherQuorp").size(), 1u);
+}
+
+TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / InboxFileName;
+    std::ofstream(file, std::ios::binary) << "\"Hello, world\"\r\n";
+    Inbox inbox(file);
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
+    startAt(at(10, 1, 0));
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 1u);
+    EXPECT_EQ(actions.only("Speak")[0].text, "Hello, world");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    withInbox.Tick();
+    EXPECT_EQ(actions.only("Speak").size(), 1u);
+}
+
+TEST(IdleTimeTest, SecondsAreRoundedToTwoDecimalsThenToWholeWithHalvesToEven) {
+    struct Case {
+        std::uint32_t elapsedMs;
+        std::int32_t seconds;
+    };
+    for (const Case& c : {Case{0, 0}, Case{499, 0}, Case{505, 0}, Case{506, 1}, Case{515, 1}, Case{1485, 1},
+                          Case{1494, 1}, Case{1495, 2}, Case{1500, 2}, Case{2500, 2}, Case{2505, 2},
+                          Case{2506, 3}, Case{3500, 4}, Case{60000, 60}, Case{0xFFFFFFFFu, 4294967}}) {
+        SCOPED_TRACE(c.elapsedMs);
+        EXPECT_EQ(IdleSecondsBetween(1000, 1000 + c.elapsedMs), c.seconds);
+    }
+}
+
+TEST(IdleTimeTest, TheTickCounterMayWrapBetweenLastInputAndNow) {
+    struct Case {
+        std::uint32_t lastInput;
+        std::uint32_t now;
+        std::int32_t seconds;
+    };
+    for (const Case& c : {Case{0xFFFFFF00u, 0x200u, 1}, Case{0xFFFFFFFFu - 999u, 1500, 2},
+                          Case{0xFFFFFFFFu, 0, 0}, Case{0x80000000u, 0x7FFFFFFFu, 4294967}}) {
+        SCOPED_TRACE(c.lastInput);
+        EXPECT_EQ(IdleSecondsBetween(c.lastInput, c.now), c.seconds);
+    }
+}
+
+TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInput) {
+    struct Case {
+        bool available;
+        std::uint32_t elapsedMs;
+        bool idle;
+    };
+    SteppingClock clock;
+    FakeIdleSource source;
+    const std::uint32_t start = clock.ticks - 5000;
+    for (const Case& c :
+         {Case{true, 505, false}, Case{true, 506, true}, Case{true, 0, false}, Case{false, 0, true}}) {
+        SCOPED_TRACE(c.elapsedMs);
+        source.available = c.available;
+        source.lastInput = clock.ticks - c.elapsedMs;
+        const IdleState state = UpdateIdleTime(clock, source, start);
+        EXPECT_EQ(state.UserIdle, c.idle);
+        EXPECT_EQ(state.IdleSeconds, c.available ? IdleSecondsBetween(source.lastInput, clock.ticks) : 5);
+    }
+}
+
+} // namespace
+} // namespace quorp::core
