@@ -1,0 +1,177 @@
+#include "net/QuorpNet.h"
+
+#include "net/QtNetTimer.h"
+#include "net/frmNetStat.h"
+
+#include <QSignalBlocker>
+
+namespace quorp::net {
+
+namespace {
+
+// The socket reads at most this much from the system between two DataArrival events, so a fast server
+// cannot fill memory faster than the reply cap is checked.
+constexpr qint64 SocketReadBuffer = 1024 * 1024;
+
+// Clears a flag when the scope ends, however it ends.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+QuorpNet::QuorpNet(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
+                   NetOptions options, QObject* parent)
+    : QObject(parent), state_(state), port_(options.port), maxReplyBytes_(options.maxReplyBytes), pump_(pump),
+      clock_(clock), timer_(options.timer), socket_(new QTcpSocket(this)) {
+    setObjectName("QuorpNetClient");
+    if (timer_ == nullptr) {
+        ownTimer_ = std::make_unique<QtNetTimer>(this);
+        timer_ = ownTimer_.get();
+    }
+    timer_->setHandler([this] { onNetTimer(); });
+
+    socket_->setObjectName("QuorpNet");
+    socket_->setReadBufferSize(SocketReadBuffer);
+    connect(socket_, &QTcpSocket::connected, this, &QuorpNet::onConnected);
+    connect(socket_, &QTcpSocket::readyRead, this, &QuorpNet::onReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &QuorpNet::onDisconnected);
+}
+
+QuorpNet::~QuorpNet() {
+    timer_->stop();
+    timer_->setHandler({});
+    socket_->disconnect(this);
+    closeSocket();
+    delete window_.data();
+}
+
+FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
+    if (fetching_) return FetchOutcome::Busy;
+    ScopedFlag fetching(fetching_);
+    cancelled_ = false;
+
+    // 1. A fresh socket and fresh flags.
+    closeSocket();
+    state_.NetClosed = false;
+    state_.NetDataArrived = false;
+
+    // 2. The request.
+    PrepareFetch(state_, request.host, request.path, request.version);
+    if (!CanStartFetch(request.host, request.path)) return FetchOutcome::CannotStart;
+
+    // 3. The connection; it is established (or not) while the connect phase lets events run.
+    socket_->connectToHost(QString::fromLatin1(request.host.data(), qsizetype(request.host.size())), port_);
+    if (request.showConnectingWindow) showStatusWindow("Connecting...");
+
+    // 4. Connect phase: NetTimer counts 15 seconds, restarted by the Connect handler.
+    state_.NetTicks = 0;
+    timer_->start();
+    while (!ConnectPhaseDone(state_) && !cancelled_)
+        pump_.pumpEvents();
+    timer_->stop();
+
+    // 5. No data, no reply.
+    if (cancelled_) {
+        closeSocket();
+        return FetchOutcome::Cancelled;
+    }
+    if (!state_.NetDataArrived) return FetchOutcome::NoData;
+
+    // 6. Receive phase, until the server closes or the passes run out.
+    if (request.fullBarBeforeReceive) showProgress(NetTicksMax);
+    if (!request.receiveStatus.empty()) setStatus(request.receiveStatus);
+    state_.NetTicks = 0;
+    std::uint32_t last = clock_.tickCountMs();
+    while (!ReceivePhaseDone(state_) && !cancelled_) {
+        pump_.pumpEvents();
+        const std::uint32_t now = clock_.tickCountMs();
+        CountReceivePass(state_, now - last);
+        last = now;
+        showProgress(state_.NetTicks);
+    }
+    showProgress(NetTicksMax);
+
+    if (cancelled_) {
+        closeSocket();
+        return FetchOutcome::Cancelled;
+    }
+    const FetchOutcome outcome = ReceiveOutcome(state_);
+    if (outcome == FetchOutcome::TooLarge) closeSocket();
+    return outcome;
+}
+
+void QuorpNet::cancel() {
+    if (fetching_) cancelled_ = true;
+}
+
+void QuorpNet::closeSocket() {
+    // A close of our own is no event of the server's: the handlers stay out of it.
+    const QSignalBlocker quiet(socket_);
+    socket_->abort();
+}
+
+std::string QuorpNet::takeReply() {
+    std::string reply = std::move(state_.NetReply);
+    state_.NetReply.clear();
+    return reply;
+}
+
+void QuorpNet::showStatusWindow(const std::string& status) {
+    if (window_.isNull()) window_ = new frmNetStat;
+    setStatus(status);
+    window_->centreOnScreen();
+    window_->show();
+}
+
+void QuorpNet::setStatus(const std::string& status) {
+    if (window_) window_->setStatus(QString::fromLatin1(status.data(), qsizetype(status.size())));
+}
+
+void QuorpNet::showProgress(std::int32_t netTicks) {
+    if (window_) window_->setProgress(ProgressBarValue(netTicks));
+}
+
+void QuorpNet::addNetTicks(std::int32_t amount) {
+    if (AddNetTicks(state_, amount)) showProgress(state_.NetTicks);
+}
+
+frmNetStat* QuorpNet::statusWindow() const {
+    return window_.data();
+}
+
+void QuorpNet::unloadStatusWindow() {
+    delete window_.data();
+}
+
+void QuorpNet::onConnected() {
+    OnConnect(state_);
+    socket_->write(state_.NetRequest.data(), qint64(state_.NetRequest.size()));
+}
+
+void QuorpNet::onReadyRead() {
+    state_.NetDataArrived = true;
+    if (state_.NetTooLarge) return; // left in the socket's bounded buffer until the fetch drops it
+    const QByteArray data = socket_->readAll();
+    OnDataArrival(state_, std::string_view(data.constData(), std::size_t(data.size())), maxReplyBytes_);
+}
+
+void QuorpNet::onDisconnected() {
+    // Whatever arrived together with the close is part of the reply.
+    if (socket_->bytesAvailable() > 0) onReadyRead();
+    OnClose(state_);
+}
+
+void QuorpNet::onNetTimer() {
+    OnNetTimerTick(state_);
+    showProgress(state_.NetTicks);
+}
+
+} // namespace quorp::net

@@ -1,0 +1,51 @@
+#include "net/frmNetStat.h"
+
+#include "net/NetState.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quorp::net {
+
+frmNetStat::frmNetStat(QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName("frmNetStat");
+    setWindowTitle("QuorpNet Connecting...");
+
+    lblnetstat = new QLabel(this);
+    lblnetstat->setObjectName("lblnetstat");
+    lblnetstat->setTextFormat(Qt::PlainText);
+
+    netprogbar = new QProgressBar(this);
+    netprogbar->setObjectName("netprogbar");
+    netprogbar->setRange(NetBarMin, NetTicksMax);
+    netprogbar->setValue(NetBarMin);
+    netprogbar->setTextVisible(false);
+    netprogbar->setMinimumWidth(320);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblnetstat);
+    layout->addWidget(netprogbar);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmNetStat::setStatus(const QString& status) {
+    lblnetstat->setText(status);
+}
+
+void frmNetStat::setProgress(int value) {
+    netprogbar->setValue(value);
+}
+
+void frmNetStat::centreOnScreen() {
+    adjustSize();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+} // namespace quorp::net

@@ -1,0 +1,194 @@
+#pragma once
+// Test parts for the network: a real HTTP server on loopback with scripted behaviour, a driven clock and
+// NetTimer, and recording message boxes.
+#include "net/MessageBoxes.h"
+#include "net/NetTimerSource.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/qt/QtEventPump.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorp::net::test {
+
+// One QApplication for the whole test program, on the offscreen platform.
+class QtTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "net_test";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->deleteLater();
+        QApplication::processEvents();
+    }
+    static inline QApplication* app_ = nullptr;
+};
+
+// What the server does with each connection once the request (up to its blank line) has arrived.
+struct ServerScript {
+    enum class Mode {
+        Answer, // send `reply` in `pieces` pieces, `pieceDelayMs` apart, then close unless `keepOpen`
+        Silent, // accept and never answer
+    };
+    Mode mode = Mode::Answer;
+    QByteArray reply;
+    int pieces = 1;
+    int pieceDelayMs = 0;
+    bool keepOpen = false;
+
+    static ServerScript silent() { return {Mode::Silent, {}, 1, 0, false}; }
+    static ServerScript answer(QByteArray reply, int pieces = 1, int pieceDelayMs = 0,
+                               bool keepOpen = false) {
+        return {Mode::Answer, std::move(reply), pieces, pieceDelayMs, keepOpen};
+    }
+};
+
+inline QByteArray httpReply(const QByteArray& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// A real HTTP server on 127.0.0.1, run by the same event loop as the client.
+class LoopbackServer : public QObject {
+public:
+    explicit LoopbackServer(ServerScript script) : script_(std::move(script)) {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                accept(socket);
+        });
+        if (!server_.listen(QHostAddress::LocalHost)) ADD_FAILURE() << "cannot listen on loopback";
+    }
+    quint16 port() const { return server_.serverPort(); }
+    // The bytes of the first request, up to and including its blank line.
+    const QByteArray& request() const { return request_; }
+    int connections() const { return connections_; }
+
+    // A port on which nothing listens: connections to it are refused.
+    static quint16 refusingPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+private:
+    void accept(QTcpSocket* socket) {
+        ++connections_;
+        socket->setParent(this);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+            const bool started = received->contains("\r\n\r\n");
+            received->append(socket->readAll());
+            if (started || !received->contains("\r\n\r\n")) return;
+            if (request_.isEmpty()) request_ = received->left(received->indexOf("\r\n\r\n") + 4);
+            if (script_.mode == ServerScript::Mode::Answer) sendPiece(socket, 0);
+        });
+    }
+
+    void sendPiece(QPointer<QTcpSocket> socket, int index) {
+        if (socket.isNull() || socket->state() != QAbstractSocket::ConnectedState) return;
+        const qsizetype size = script_.reply.size();
+        const qsizetype from = size * index / script_.pieces;
+        const qsizetype to = size * (index + 1) / script_.pieces;
+        socket->write(script_.reply.mid(from, to - from));
+        socket->flush();
+        if (index + 1 < script_.pieces) {
+            QTimer::singleShot(script_.pieceDelayMs, this,
+                               [this, socket, index] { sendPiece(socket, index + 1); });
+        } else if (!script_.keepOpen) {
+            socket->disconnectFromHost();
+        }
+    }
+
+    ServerScript script_;
+    QTcpServer server_;
+    QByteArray request_;
+    int connections_ = 0;
+};
+
+// The waits' clock and NetTimer, driven by the pump: every pump lets the real events (sockets) run for a
+// moment, calls `duringPump`, and then moves the clock on: by one NetTimer interval with a tick while
+// NetTimer runs, by `idleStepMs` otherwise. `heldPumps` first pumps let no real events run, as if the
+// connection took that long.
+class DrivenWait final : public platform::EventPump, public platform::Clock, public NetTimerSource {
+public:
+    void pumpEvents() override {
+        ++pumps;
+        if (heldPumps > 0) {
+            --heldPumps;
+        } else {
+            real_.pumpEvents();
+        }
+        if (duringPump) duringPump();
+        if (running_ && ticking) {
+            now_ += 500;
+            if (onTick_) onTick_();
+        } else {
+            now_ += idleStepMs;
+        }
+    }
+    platform::LocalTime localNow() const override { return {}; }
+    std::uint32_t tickCountMs() const override { return now_; }
+    void setHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
+    void start() override { running_ = true; }
+    void stop() override { running_ = false; }
+
+    std::uint32_t now() const { return now_; }
+    bool timerRunning() const { return running_; }
+
+    int pumps = 0;
+    int heldPumps = 0;
+    bool ticking = true;
+    std::uint32_t idleStepMs = 1000;
+    std::function<void()> duringPump;
+
+private:
+    platform::QtEventPump real_{5};
+    std::uint32_t now_ = 100'000;
+    bool running_ = false;
+    std::function<void()> onTick_;
+};
+
+// Records every box; answers Yes or No as told.
+class RecordingBoxes final : public MessageBoxes {
+public:
+    struct Box {
+        std::string kind; // "information" or "yesno"
+        std::string title;
+        std::string text;
+    };
+    void information(const std::string& title, const std::string& text) override {
+        boxes.push_back({"information", title, text});
+        if (onBox) onBox();
+    }
+    bool askYesNo(const std::string& title, const std::string& text) override {
+        boxes.push_back({"yesno", title, text});
+        if (onBox) onBox();
+        return answerYes;
+    }
+    std::vector<Box> boxes;
+    bool answerYes = false;
+    std::function<void()> onBox;
+};
+
+class RecordingBrowser final : public UrlOpener {
+public:
+    void openUrl(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+} // namespace quorp::net::test
