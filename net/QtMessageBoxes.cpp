@@ -1,0 +1,45 @@
+#include "net/QtMessageBoxes.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace quorp::net {
+
+namespace {
+
+QString latin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// CR LF pairs and lone CRs become the line feeds a label breaks lines on.
+QString boxText(const std::string& text) {
+    QString shown = latin1(text);
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int runBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+           QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, latin1(title), boxText(text), buttons);
+    box.setObjectName("QuorpNetMessage");
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+} // namespace
+
+void QtMessageBoxes::information(const std::string& title, const std::string& text) {
+    runBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+}
+
+bool QtMessageBoxes::askYesNo(const std::string& title, const std::string& text) {
+    return runBox(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void DesktopUrlOpener::openUrl(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(latin1(url), QUrl::StrictMode));
+}
+
+} // namespace quorp::net
