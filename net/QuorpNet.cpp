@@ -83,7 +83,11 @@ FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
         closeSocket();
         return FetchOutcome::Cancelled;
     }
-    if (!state_.NetDataArrived) return FetchOutcome::NoData;
+    if (!state_.NetDataArrived) {
+        // A connection that stands up late must not send a request nobody waits for.
+        closeSocket();
+        return FetchOutcome::NoData;
+    }
 
     // 6. Receive phase, until the server closes or the passes run out.
     if (request.fullBarBeforeReceive) showProgress(NetTicksMax);

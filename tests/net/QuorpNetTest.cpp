@@ -89,6 +89,7 @@ TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
         EXPECT_EQ(net.fetch(request()), FetchOutcome::NoData) << c.name;
 
         EXPECT_FALSE(driven.timerRunning()) << c.name;
+        EXPECT_EQ(net.socket()->state(), QAbstractSocket::UnconnectedState) << c.name;
         if (c.listening) {
             ASSERT_NE(connectedAt, 0u) << c.name;
             EXPECT_EQ(driven.now() - connectedAt, 15'000u) << c.name;
