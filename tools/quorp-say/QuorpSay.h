@@ -1,0 +1,47 @@
+#pragma once
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace quorp::tools {
+
+// Exit codes of quorp-say.
+enum ExitCode : int {
+    Said = 0,        // the text is in the inbox; the running quorp speaks it within a moment
+    UsageError = 1,  // unknown option, nothing to say, or a text too long
+    NotRunning = 2,  // no quorp runs for this user; nothing was written
+    InboxFull = 3,   // too many texts are waiting already; nothing was written
+    InboxFailed = 4, // the inbox could not be locked or written; nothing was written
+};
+
+// What quorp-say needs to know of its surroundings; main() reads it from the process.
+struct SayEnvironment {
+    std::filesystem::path executableFolder;
+    std::string xdgRuntimeDir;
+    std::string xdgDataHome;
+    std::string home;
+    uid_t uid = 0;
+    bool utf8Terminal = true; // arguments and standard input are UTF-8 (the locale's character set)
+};
+
+// The running program's lock file: $XDG_RUNTIME_DIR/quorp.lock when that folder is set and writable,
+// otherwise /tmp/quorp-<uid>.lock. Its first line holds the process id of the running copy.
+std::filesystem::path InstanceLockPath(const SayEnvironment& environment);
+
+// The process id of the running quorp, when the lock file names a live process.
+std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath);
+
+// The program's texts are single-byte Latin-1: UTF-8 sequences of characters up to U+00FF become their
+// byte, other characters a question mark; bytes that are not valid UTF-8 pass unchanged.
+std::string Utf8ToLatin1(std::string_view text);
+
+// The whole command: parses `arguments` (without the program name), reads `input` when no text is given,
+// writes messages to `out` and `err`, and returns the exit code.
+int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
+                std::ostream& err, const SayEnvironment& environment);
+
+} // namespace quorp::tools
