@@ -125,3 +125,53 @@ class Quorp:
             self.process.wait()
         if self.process is not None:
             self.log.close()
+
+
+class Recording:
+    """Records what the test desktop's sound sink plays, as 16-bit mono samples."""
+
+    RATE = 22050
+
+    def __init__(self, path):
+        self.path = path
+        self.process = None
+
+    def __enter__(self):
+        sink = os.environ.get("QUORP_SINK", "quorp_sink")
+        self.process = subprocess.Popen(
+            ["parecord", f"--device={sink}.monitor", "--raw", "--format=s16le", f"--rate={self.RATE}",
+             "--channels=1", "--latency-msec=10", self.path])
+        time.sleep(0.3)  # the stream is connected before anything we want to hear starts
+        return self
+
+    def __exit__(self, *exc):
+        self.process.send_signal(signal.SIGINT)
+        self.process.wait(10)
+
+    def bursts(self, window_ms=10, threshold=300, gap_ms=250):
+        """Stretches of sound, as (start, end) seconds; pauses shorter than gap_ms belong to one stretch."""
+        import array
+        samples = array.array("h")
+        with open(self.path, "rb") as raw:
+            data = raw.read()
+        samples.frombytes(data[: len(data) // 2 * 2])
+        step = self.RATE * window_ms // 1000
+        loud = []
+        for start in range(0, len(samples) - step, step):
+            chunk = samples[start:start + step]
+            rms = (sum(s * s for s in chunk) / len(chunk)) ** 0.5
+            loud.append(rms > threshold)
+        found, begin, quiet = [], None, 0
+        for index, is_loud in enumerate(loud):
+            if is_loud:
+                if begin is None:
+                    begin = index
+                quiet = 0
+            elif begin is not None:
+                quiet += 1
+                if quiet * window_ms >= gap_ms:
+                    found.append((begin * window_ms / 1000, (index - quiet + 1) * window_ms / 1000))
+                    begin, quiet = None, 0
+        if begin is not None:
+            found.append((begin * window_ms / 1000, (len(loud) - quiet) * window_ms / 1000))
+        return found
