@@ -2,6 +2,10 @@
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/frmQuorpMain.h"
+#include "net/QtMessageBoxes.h"
+#include "net/QuorpNet.h"
+#include "net/UpdateCheck.h"
+#include "net/UpdateChecker.h"
 #include "phrases/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
@@ -13,6 +17,7 @@
 #include "platform/x11/X11IdleSource.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QIcon>
 #include <QPixmap>
 
@@ -61,6 +66,18 @@ int main(int argc, char* argv[]) {
     core::SpeakingPipeline pipeline(mod, voice, window, clock, random);
     platform::QtTrayIcon tray(icon, window.popupMenu());
     phrases::PhraseCounterProgress phraseProgress;
+
+    // The one socket, and the update check on the tray menu. Only tests point the check at another host.
+    net::QuorpNet net(mod.Net, pump, clock, {}, &window);
+    window.setSocketCloser([&] {
+        net.cancel(); // a fetch waiting further down the stack returns
+        net.closeSocket();
+    });
+    pipeline.onStrayCloser = [&] { net.addNetTicks(net::NetFilterStep); };
+    net::QtMessageBoxes messageBoxes;
+    net::DesktopUrlOpener browser;
+    net::UpdateChecker updates(net, messageBoxes, browser, net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
+    window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
 
     CharacterActions actions(pipeline);
     platform::X11IdleSource idle(clock);

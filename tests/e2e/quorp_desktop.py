@@ -53,6 +53,11 @@ def windows_of(pid):
 
 def tray_holds_icon_of(pid):
     """True when one of the process's windows sits inside the tray host's window tree (XEmbed)."""
+    return tray_icon_window(pid) is not None
+
+
+def tray_icon_window(pid):
+    """The process's window inside the tray host's window tree (XEmbed), or None."""
     ours = {hex(int(w)) for w in windows_of(pid)}
     inside, depth = False, None
     for line in window_tree().splitlines():
@@ -65,8 +70,21 @@ def tray_holds_icon_of(pid):
         if inside:
             match = re.match(r"\s*(0x[0-9a-f]+)", line)
             if match and hex(int(match.group(1), 16)) in ours:
-                return True
-    return False
+                return match.group(1)
+    return None
+
+
+def click_tray_icon(pid, button=1, keys=None):
+    """Clicks the program's tray icon, optionally holding modifier keys (e.g. "ctrl")."""
+    icon = tray_icon_window(pid)
+    assert icon, "no tray icon"
+    x, y, width, height, _ = geometry(icon)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)], check=True)
+    if keys:
+        subprocess.run(["xdotool", "keydown", keys], check=True)
+    subprocess.run(["xdotool", "click", str(button)], check=True)
+    if keys:
+        subprocess.run(["xdotool", "keyup", keys], check=True)
 
 
 def find_window(name):

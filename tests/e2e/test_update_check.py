@@ -1,0 +1,69 @@
+"""'Check for Updates' from the tray menu of the real program, against an update server on this machine."""
+import http.server
+import os
+import subprocess
+import threading
+import unittest
+
+from quorp_desktop import Quorp, click_tray_icon, ensure_desktop, find_window, wait_until
+
+VERSION_FILE = None
+
+
+class UpdateServer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path != "/quorp/quorp.upd":
+            self.send_error(404)
+            return
+        body = VERSION_FILE
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class UpdateCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        ensure_desktop()
+        try:
+            cls.server = http.server.HTTPServer(("127.0.0.1", 80), UpdateServer)  # the program always uses 80
+        except PermissionError:
+            raise unittest.SkipTest("port 80 needs root here")
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def check_from_menu(self, version_file, title):
+        global VERSION_FILE
+        VERSION_FILE = version_file
+        program = Quorp(env={"QUORP_TEST_UPDATE_HOST": "127.0.0.1"}).start()
+        try:
+            program.wait_for_tray()
+            click_tray_icon(program.process.pid, button=3)
+            wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                               str(program.process.pid)], capture_output=True).stdout, 10, "the menu")
+            subprocess.run(["xdotool", "key", "Up", "Up", "Return"], check=True)  # "Check for Updates", above "Exit"
+            box = wait_until(lambda: find_window(title), 30, f"the box {title!r}")
+            subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
+            subprocess.run(["xdotool", "key", "Escape" if "available" in title else "Return"], check=True)
+            wait_until(lambda: not find_window(title), 10, "the box to close")
+        finally:
+            program.terminate()
+
+    def test_up_to_date(self):
+        self.check_from_menu(b"CURRENTVERSION=5.1\r\n", "QuorpNet: Your version is up to date!")
+
+    def test_update_available(self):
+        self.check_from_menu(b"CURRENTVERSION=5.2\r\nMNOTES\r\nA new hat.\r\nENDMNOTES\r\n",
+                             "QuorpNet: Update available!")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
