@@ -79,10 +79,14 @@ bool FrameSet::ComposeFrame(int baseIndex, std::string_view overlayKey, Image& o
     const std::uint32_t* under = base->pixels.data();
     const std::uint32_t* over = overlay->pixels.data();
     std::uint32_t* target = out.pixels.data();
+    // Selection by bit masks rather than branches: the mask pixels come in no predictable order.
     for (std::size_t i = 0; i < size; ++i) {
-        const std::uint32_t b = isMask(under[i]) ? back : under[i];
+        const std::uint32_t u = under[i];
         const std::uint32_t o = over[i];
-        target[i] = (isMask(o) ? b : o) | 0xFF000000u;
+        const std::uint32_t underIsMask = 0u - static_cast<std::uint32_t>(isMask(u));
+        const std::uint32_t overIsMask = 0u - static_cast<std::uint32_t>(isMask(o));
+        const std::uint32_t b = (u & ~underIsMask) | (back & underIsMask);
+        target[i] = (o & ~overIsMask) | (b & overIsMask) | 0xFF000000u;
     }
     return true;
 }
