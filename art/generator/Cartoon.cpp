@@ -182,7 +182,7 @@ void paintAntenna(QPainter& p, const Look& L, bool mirrored) {
     if (mirrored) p.setTransform(kMirror, true);
     p.strokePath(leftStalk(), pen(L.outline, L.line + 1.0));
     p.strokePath(leftStalk(), pen(L.skin == Look::Skin::Psychedelic ? kRainbow[3] : L.skinDark, 1.0));
-    const QPointF c = kLeftBall;
+    const QPointF c = L.skin == Look::Skin::Psychedelic ? kLeftBall + QPointF(0, 1.0) : kLeftBall;
     if (L.bow) {
         // heart-shaped tips
         QPainterPath heart;
@@ -196,13 +196,13 @@ void paintAntenna(QPainter& p, const Look& L, bool mirrored) {
         QPainterPath star;
         for (int i = 0; i < 10; ++i) {
             const qreal a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-            const qreal r = i % 2 ? 1.4 : 3.3;
+            const qreal r = i % 2 ? 1.7 : 3.9;
             const QPointF q = c + QPointF(std::cos(a) * r, std::sin(a) * r);
             i ? star.lineTo(q) : star.moveTo(q);
         }
         star.closeSubpath();
-        p.setPen(pen(L.outline, L.line * 0.7));
-        p.setBrush(mirrored ? kRainbow[5] : kRainbow[1]);
+        p.setPen(pen(L.outline, L.line * 0.8));
+        p.setBrush(mirrored ? QColor(0xff, 0xff, 0xff) : QColor(0xff, 0xf6, 0xa0));
         p.drawPath(star);
     } else {
         p.setPen(pen(L.outline, L.line * 0.8));
@@ -627,7 +627,10 @@ void paintMouthShape(QPainter& p, const Look& L, Mouth m) {
     switch (m) {
     case Mouth::Rest: {
         if (L.lipstick) {
+            p.save();
+            p.scale(1.15, 1.25);
             paintClosedLips(p, L, 5.8, 0.9);
+            p.restore();
             break;
         }
         QPainterPath smile;
@@ -1069,16 +1072,16 @@ QImage iconPicture(int px) {
         if (!small) {
             QPainterPath ear;
             ear.moveTo(32 + side * 22.0, 30.0);
-            ear.quadTo(32 + side * 28.5, 27.0, 32 + side * 31.0, 23.5);
-            ear.quadTo(32 + side * 30.0, 36.0, 32 + side * 22.0, 42.0);
+            ear.quadTo(32 + side * 27.5, 27.0, 32 + side * 29.6, 23.5);
+            ear.quadTo(32 + side * 28.8, 36.0, 32 + side * 22.0, 42.0);
             ear.closeSubpath();
             p.setPen(pen(L.outline, line));
             p.setBrush(L.skinColour);
             p.drawPath(ear);
             QPainterPath inner;
             inner.moveTo(32 + side * 23.0, 32.0);
-            inner.quadTo(32 + side * 27.5, 30.0, 32 + side * 29.2, 27.6);
-            inner.quadTo(32 + side * 28.4, 35.5, 32 + side * 23.0, 39.0);
+            inner.quadTo(32 + side * 26.8, 30.0, 32 + side * 28.0, 27.8);
+            inner.quadTo(32 + side * 27.4, 35.5, 32 + side * 23.0, 39.0);
             inner.closeSubpath();
             p.fillPath(inner, L.earInner);
         }
@@ -1095,18 +1098,21 @@ QImage iconPicture(int px) {
         p.drawEllipse(QPointF(0, 0), 6.5, 2.6);
         p.restore();
     }
-    const qreal erx = small ? 7.6 : 7.0, ery = small ? 9.0 : 8.4;
+    // At tray sizes the eyes are plain white with big pupils: outlines would swallow them.
+    const qreal erx = small ? 8.2 : 7.0, ery = small ? 10.0 : 8.4;
     for (int side : {-1, 1}) {
-        const QPointF c(32 + side * (small ? 9.5 : 9.0), small ? 31.5 : 33.0);
-        p.setPen(pen(L.outline, line));
+        const QPointF c(32 + side * (small ? 10.0 : 9.0), small ? 31.0 : 33.0);
+        p.setPen(small ? Qt::NoPen : pen(L.outline, line));
         p.setBrush(Qt::white);
         p.drawEllipse(c, erx, ery);
         p.setPen(Qt::NoPen);
         p.setBrush(L.pupil);
-        const qreal pr = small ? 4.6 : 4.0;
-        p.drawEllipse(c + QPointF(0.6, 1.2), pr, pr);
-        p.setBrush(Qt::white);
-        p.drawEllipse(c + QPointF(-0.9, -0.6), pr * 0.38, pr * 0.38);
+        const qreal pr = small ? 4.4 : 4.0;
+        p.drawEllipse(c + QPointF(small ? 0.8 : 0.6, small ? 2.0 : 1.2), pr, pr);
+        if (!small) {
+            p.setBrush(Qt::white);
+            p.drawEllipse(c + QPointF(-0.9, -0.6), pr * 0.38, pr * 0.38);
+        }
     }
     QPainterPath smile;
     if (small) {
