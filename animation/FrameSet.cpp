@@ -64,8 +64,8 @@ std::string_view FrameSet::keyOf(int index) const {
 
 bool FrameSet::ComposeFrame(int baseIndex, std::string_view overlayKey, Image& out) const {
     const Image* base = frame(baseIndex);
-    const Image* overlay = frame(overlayKey);
-    if (base == nullptr || overlay == nullptr) return false;
+    const Image* overlay = overlayKey.empty() ? nullptr : frame(overlayKey);
+    if (base == nullptr || (overlay == nullptr && !overlayKey.empty())) return false;
 
     const std::size_t size = base->pixels.size();
     if (out.width != width_ || out.height != height_ || out.pixels.size() != size) {
@@ -77,8 +77,16 @@ bool FrameSet::ComposeFrame(int baseIndex, std::string_view overlayKey, Image& o
     // the background colour, then each overlay pixel that is not the mask colour covers the base.
     const std::uint32_t back = backArgb_;
     const std::uint32_t* under = base->pixels.data();
-    const std::uint32_t* over = overlay->pixels.data();
     std::uint32_t* target = out.pixels.data();
+    if (overlay == nullptr) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t u = under[i];
+            const std::uint32_t underIsMask = 0u - static_cast<std::uint32_t>(isMask(u));
+            target[i] = (u & ~underIsMask) | (back & underIsMask) | 0xFF000000u;
+        }
+        return true;
+    }
+    const std::uint32_t* over = overlay->pixels.data();
     // Selection by bit masks rather than branches: the mask pixels come in no predictable order.
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint32_t u = under[i];

@@ -59,7 +59,8 @@ public:
     // Draws entry `baseIndex` with its mask pixels filled with the background colour and over it the
     // entry keyed `overlayKey`, whose mask pixels are transparent, into `out` (frame size, every pixel
     // opaque). `out` is resized only when its size differs, so a reused buffer costs no allocation.
-    // Returns false, leaving `out` untouched, when either entry is missing.
+    // An empty `overlayKey` draws the base alone. Returns false, leaving `out` untouched, when either
+    // entry is missing.
     bool ComposeFrame(int baseIndex, std::string_view overlayKey, Image& out) const;
 
 private:

@@ -39,6 +39,14 @@ TEST(ComposeFrame, FillsTheBaseMaskWithTheBackgroundAndLetsTheBaseShowThroughThe
     EXPECT_EQ(out.pixels, (std::vector<std::uint32_t>{back, R, K, K, back, NearMagenta}));
 }
 
+TEST(ComposeFrame, WithoutAnOverlayKeyTheBaseIsDrawnAlone) {
+    FrameSet frames = tinySet();
+    frames.setBackColor(0x123456);
+    Image out;
+    ASSERT_TRUE(frames.ComposeFrame(2, "", out));
+    EXPECT_EQ(out.pixels, (std::vector<std::uint32_t>{0xFF563412, R, 0xFF563412, G, 0xFF563412, B}));
+}
+
 TEST(ComposeFrame, LeavesNoMaskColourAndEveryPixelOpaque) {
     FrameSet frames;
     // The mask is recognised whatever the alpha byte says.

@@ -61,8 +61,10 @@ public:
 class FakeView final : public CharacterView {
 public:
     void showFrame(const Image& frame) override {
+        const std::uint32_t overlayPixel = frame.pixel(1, 0);
+        const bool overlaid = (overlayPixel & 0xFFFF0000u) == 0xFF100000u;
         shown.push_back(Shown{static_cast<int>(frame.pixel(0, 0) & 0xFFFF),
-                              std::string(OverlayKeys.at(frame.pixel(1, 0) & 0xFFFF))});
+                              overlaid ? std::string(OverlayKeys.at(overlayPixel & 0xFFFF)) : "(alone)"});
     }
     double innerWidthPx() const override { return width; }
     void showCaption(const std::string& text) override { captions.push_back(text); }
@@ -217,12 +219,12 @@ TEST_F(LipSyncTest, AFailedPointerQueryKeepsTheLastPosition) {
     EXPECT_EQ(lipSync().MousePos(), Above);
 }
 
-TEST_F(LipSyncTest, ZandoShowsEveryMouthUnderTheFullFaceWithoutReadingThePointer) {
+TEST_F(LipSyncTest, ZandoShowsEveryMouthPortraitByItselfWithoutReadingThePointer) {
     settings.Style = "ZANDO";
     frames = taggedSet(true);
     for (int viseme = 0; viseme <= 21; ++viseme) {
         lipSync().Viseme(viseme);
-        EXPECT_EQ(lastShown(), (Shown{VisemeEntry(viseme), "QUORPFULL"})) << "viseme " << viseme;
+        EXPECT_EQ(lastShown(), (Shown{VisemeEntry(viseme), "(alone)"})) << "viseme " << viseme;
     }
     EXPECT_EQ(cursor.reads, 0);
     EXPECT_EQ(places, 1);
