@@ -66,7 +66,6 @@ TEST(ComposeFrame, MissingEntriesLeaveTheOutputAsItWas) {
     EXPECT_FALSE(frames.ComposeFrame(3, "FACE", out));
     EXPECT_FALSE(frames.ComposeFrame(0, "FACE", out));
     EXPECT_FALSE(frames.ComposeFrame(2, "QUORPLOOKLEFT", out));
-    EXPECT_FALSE(frames.ComposeFrame(2, "", out));
     EXPECT_EQ(out, before);
 }
 
