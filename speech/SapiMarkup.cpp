@@ -27,7 +27,9 @@ int espeakPitch(int level) {
 std::optional<SourceSpan> EspeakInput::sourceOf(int position, int length) const {
     const long first = static_cast<long>(position) - 1;
     if (first < 0 || first >= static_cast<long>(spans.size())) return std::nullopt;
-    const long last = std::min<long>(first + std::max(length, 1) - 1, static_cast<long>(spans.size()) - 1);
+    long last = std::min<long>(first + std::max(length, 1) - 1, static_cast<long>(spans.size()) - 1);
+    while (last > first && punctuation[static_cast<std::size_t>(last)])
+        --last;
     SourceSpan result = spans[static_cast<std::size_t>(first)];
     for (long i = first + 1; i <= last; ++i) {
         result.begin = std::min(result.begin, spans[static_cast<std::size_t>(i)].begin);
@@ -46,6 +48,7 @@ public:
     void ascii(std::string_view text, SourceSpan from) {
         input_.text += text;
         input_.spans.insert(input_.spans.end(), text.size(), from);
+        input_.punctuation.insert(input_.punctuation.end(), text.size(), false);
     }
 
     void codePoint(std::uint32_t c, SourceSpan from) {
@@ -65,6 +68,7 @@ public:
             input_.text += static_cast<char>(0x80 | (c & 0x3F));
         }
         input_.spans.push_back(from);
+        input_.punctuation.push_back(false);
     }
 
     // A character of the spoken text. In markup mode the characters SSML gives a meaning are written as
@@ -78,6 +82,8 @@ public:
             if (c == '[' && !input_.text.empty() && input_.text.back() == '[') ascii(" ", from);
         }
         codePoint(c, from);
+        input_.punctuation.back() = from.end - from.begin == 1 &&
+                                    (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?');
     }
 
 private:

@@ -40,10 +40,12 @@ struct SourceSpan {
 struct EspeakInput {
     std::string text;
     std::vector<SourceSpan> spans; // one per code point of text
+    std::vector<bool> punctuation; // per code point: a sentence mark of the text as sent (".", ",", ...)
     bool markup = false;           // text holds SSML and [[phonemes]]
 
     // The part of the sent text that a word event covers, from espeak-ng's 1-based code-point position and
-    // length in `text`; empty when the position lies outside it.
+    // length in `text`; empty when the position lies outside it. Sentence marks at the word's end are left
+    // out (espeak-ng counts them in when markup follows them).
     std::optional<SourceSpan> sourceOf(int position, int length) const;
 };
 

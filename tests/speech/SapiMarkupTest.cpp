@@ -212,6 +212,22 @@ TEST(SapiMarkup, WordPositionsLeadBackToTheTextAsSent) {
     }
 }
 
+TEST(SapiMarkup, SentenceMarksAtAWordsEndAreLeftOut) {
+    // espeak-ng counts the full stop into a word that markup follows.
+    const std::string sent = "<pitch middle=\"1\">Hello there.</pitch>";
+    const EspeakInput input = translateMarkup(sent, {});
+    EXPECT_EQ(cut(sent, *input.sourceOf(espeakPosition(input.text, "there"), 6)), "there");
+    EXPECT_EQ(cut(sent, *input.sourceOf(espeakPosition(input.text, "there"), 1)), "t");
+    // Marks that stand alone, and entities ending in ";", stay.
+    const std::string marks = "Wait ... what?! &amp;";
+    const EspeakInput other = translateMarkup(marks, {});
+    EXPECT_EQ(cut(marks, *other.sourceOf(espeakPosition(other.text, "..."), 3)), ".");
+    EXPECT_EQ(cut(marks, *other.sourceOf(espeakPosition(other.text, "what"), 6)), "what");
+    EXPECT_EQ(cut(marks, *other.sourceOf(espeakPosition(other.text, "&amp;"), 5)), "&amp;");
+    const EspeakInput literal = literalInput("Done.");
+    EXPECT_EQ(cut("Done.", *literal.sourceOf(1, 5)), "Done");
+}
+
 TEST(SapiMarkup, PositionsOutsideTheTextLeadNowhere) {
     const EspeakInput input = translateMarkup("<emph>ab</emph>", {});
     EXPECT_FALSE(input.sourceOf(0, 1).has_value());

@@ -1,0 +1,290 @@
+#include "platform/espeak/AudioPlayer.h"
+
+#include <QAudioSink>
+#include <QIODevice>
+
+#include <algorithm>
+#include <array>
+
+namespace quorp::platform::espeak {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sound server's buffer: small enough that a purge is heard at once, large enough for the ticks.
+constexpr double BufferSeconds = 0.12;
+// Silence written after each utterance, so that a short one still fills the server's pre-buffer and
+// starts, and its last sound is not cut when the stream closes.
+constexpr double PaddingSeconds = 0.2;
+// Longest wait between two ticks while an utterance plays.
+constexpr auto TickInterval = 10ms;
+// A sound server whose clock stands still this long while it has sound to play is given up on.
+constexpr auto StallLimit = 2s;
+
+} // namespace
+
+EventRelay::EventRelay(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+void EventRelay::post(Kind kind, int first, int second, std::uint64_t generation) {
+    QMetaObject::invokeMethod(
+        this, [this, kind, first, second, generation] { deliver(kind, first, second, generation); },
+        Qt::QueuedConnection);
+}
+
+void EventRelay::endStreamAfterPurge() {
+    if (streamOpen_) post(Kind::EndStream, 0, 0, core_->generation.load());
+}
+
+void EventRelay::deliver(Kind kind, int first, int second, std::uint64_t generation) {
+    if (generation != core_->generation.load()) return;
+    if (kind == Kind::StartStream) {
+        if (streamOpen_) return;
+        streamOpen_ = true;
+    } else if (kind == Kind::EndStream) {
+        if (!streamOpen_) return;
+        streamOpen_ = false;
+    } else if (!streamOpen_) {
+        return;
+    }
+    if (!sink_) return;
+    switch (kind) {
+    case Kind::StartStream:
+        sink_->onStartStream();
+        break;
+    case Kind::Word:
+        sink_->onWord(first, second);
+        break;
+    case Kind::Phoneme:
+        sink_->onPhoneme(first);
+        break;
+    case Kind::Viseme:
+        sink_->onViseme(first);
+        break;
+    case Kind::EndStream:
+        sink_->onEndStream();
+        break;
+    }
+}
+
+Player::Player(std::shared_ptr<Core> core, EventRelay& relay, const QAudioDevice& device,
+               std::atomic<bool>& wakePending)
+    : core_(std::move(core)), relay_(relay), device_(device), wakePending_(wakePending) {
+    format_.setSampleRate(core_->sampleRate);
+    format_.setChannelCount(1);
+    format_.setSampleFormat(QAudioFormat::Int16);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &Player::tick);
+    closeTimer_.setSingleShot(true);
+    connect(&closeTimer_, &QTimer::timeout, this, [this] { finishing_.reset(); });
+}
+
+Player::~Player() {
+    timer_.stop();
+    closeTimer_.stop();
+    if (sink_) sink_->stop();
+    if (finishing_) finishing_->stop();
+}
+
+void Player::wake() {
+    wakePending_.store(false);
+    tick();
+}
+
+// One look at the queue: start the next utterance, keep the sound server fed, release the events whose
+// sound is heard, end the utterance whose last sample is heard; then sleep until the next event is due.
+void Player::tick() {
+    std::unique_lock lock(core_->mutex);
+    for (;;) {
+        if (current_ && current_->cancelled) {
+            if (sink_) sink_->stop();
+            sink_.reset();
+            io_ = nullptr;
+            current_.reset();
+        }
+        if (!current_) {
+            if (core_->stopping || core_->queue.empty()) {
+                timer_.stop();
+                return;
+            }
+            current_ = core_->queue.front();
+            lock.unlock();
+            begin();
+            lock.lock();
+            continue; // the utterance may have been purged meanwhile
+        }
+
+        feed();
+        const std::size_t heard = heardSamples(Clock::now());
+        if (heard != current_->heard) {
+            current_->heard = heard;
+            core_->synthesis.notify_all();
+        }
+        const std::uint64_t generation = current_->generation;
+        const auto& events = current_->events;
+        for (; nextEvent_ < events.size() && events[nextEvent_].sample <= heard; ++nextEvent_) {
+            const EngineEvent& e = events[nextEvent_];
+            const auto kind = e.kind == EngineEvent::Kind::Word      ? EventRelay::Kind::Word
+                              : e.kind == EngineEvent::Kind::Phoneme ? EventRelay::Kind::Phoneme
+                                                                     : EventRelay::Kind::Viseme;
+            relay_.post(kind, e.first, e.second, generation);
+        }
+        if (current_->synthesized && nextEvent_ == events.size() && heard >= current_->pcm.size()) {
+            relay_.post(EventRelay::Kind::EndStream, 0, 0, generation);
+            core_->queue.pop_front();
+            current_.reset();
+            retireSink();
+            if (core_->queue.empty()) core_->idle.notify_all();
+            continue;
+        }
+        break;
+    }
+
+    // Sleep until the next event is due, but no longer than a tick, so the server stays fed.
+    auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(TickInterval);
+    const auto& events = current_->events;
+    if (nextEvent_ < events.size()) {
+        const double seconds = static_cast<double>(events[nextEvent_].sample - current_->heard) /
+                               static_cast<double>(core_->sampleRate);
+        delay = std::clamp(std::chrono::milliseconds(static_cast<long>(seconds * 1000.0)), 1ms, delay);
+    }
+    timer_.start(delay);
+}
+
+// Opens the sound server's stream for the current utterance and tells the program it starts.
+void Player::begin() {
+    if (finishing_) {
+        closeTimer_.stop();
+        finishing_.reset();
+    }
+    writtenBytes_ = 0;
+    paddingBytes_ = 0;
+    nextEvent_ = 0;
+    lastHeard_ = 0;
+    lastProcessed_ = -1;
+    wallClock_ = !openSink();
+    wallStart_ = Clock::now();
+    lastProgress_ = wallStart_;
+    relay_.post(EventRelay::Kind::StartStream, 0, 0, current_->generation);
+}
+
+bool Player::openSink() {
+    sink_.reset();
+    io_ = nullptr;
+    if (device_.isNull()) return false;
+    auto sink = std::make_unique<QAudioSink>(device_, format_);
+    sink->setBufferSize(static_cast<qsizetype>(BufferSeconds * core_->sampleRate) * 2);
+    QIODevice* io = sink->start();
+    if (!io || sink->error() != QAudio::NoError) return false;
+    sink_ = std::move(sink);
+    io_ = io;
+    return true;
+}
+
+// The stream of an utterance that ended plays out its padding, then closes.
+void Player::retireSink() {
+    if (!sink_) return;
+    finishing_ = std::move(sink_);
+    io_ = nullptr;
+    closeTimer_.start(std::chrono::milliseconds(static_cast<long>(PaddingSeconds * 1000) + 100));
+}
+
+// Hands the sound server as much of the utterance (and, once it is all there, of the padding) as it takes.
+void Player::feed() {
+    if (!sink_ || !io_) return;
+    qint64 room = sink_->bytesFree();
+    const std::size_t available = current_->pcm.size() * 2;
+    if (room > 0 && writtenBytes_ < available) {
+        const auto n = static_cast<qint64>(
+            std::min<std::size_t>(static_cast<std::size_t>(room), available - writtenBytes_));
+        const qint64 written =
+            io_->write(reinterpret_cast<const char*>(current_->pcm.data()) + writtenBytes_, n & ~qint64(1));
+        if (written > 0) {
+            writtenBytes_ += static_cast<std::size_t>(written);
+            room -= written;
+        }
+    }
+    const std::size_t padding = static_cast<std::size_t>(PaddingSeconds * core_->sampleRate) * 2;
+    if (current_->synthesized && writtenBytes_ == available && paddingBytes_ < padding && room > 0) {
+        static const std::array<char, 4096> silence{};
+        const auto n = static_cast<qint64>(
+            std::min({static_cast<std::size_t>(room), padding - paddingBytes_, silence.size()}));
+        const qint64 written = io_->write(silence.data(), n);
+        if (written > 0) paddingBytes_ += static_cast<std::size_t>(written);
+    }
+}
+
+void Player::useWallClockFrom(std::size_t heard, Clock::time_point now) {
+    wallClock_ = true;
+    wallStart_ = now - std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(static_cast<double>(heard) / core_->sampleRate));
+}
+
+// Samples of the current utterance heard so far: the sound server's playback position, or the time since
+// the start when there is no sound (or the server fails or stalls), never more than has been synthesised.
+std::size_t Player::heardSamples(Clock::time_point now) {
+    const std::size_t total = current_->pcm.size();
+    std::size_t heard = 0;
+    if (!wallClock_) {
+        const QAudio::Error error = sink_ ? sink_->error() : QAudio::FatalError;
+        if (!sink_ || error == QAudio::FatalError || error == QAudio::IOError || error == QAudio::OpenError) {
+            useWallClockFrom(lastHeard_, now);
+        } else {
+            const qint64 processed = sink_->processedUSecs();
+            heard = static_cast<std::size_t>(static_cast<double>(processed) * core_->sampleRate / 1e6);
+            if (processed != lastProcessed_) {
+                lastProcessed_ = processed;
+                lastProgress_ = now;
+            } else if (now - lastProgress_ > StallLimit && heard < writtenBytes_ / 2) {
+                useWallClockFrom(heard, now);
+            }
+        }
+    }
+    if (wallClock_) {
+        const double seconds = std::chrono::duration<double>(now - wallStart_).count();
+        heard = static_cast<std::size_t>(std::max(0.0, seconds) * core_->sampleRate);
+        if (!current_->synthesized && heard > total) {
+            useWallClockFrom(total, now); // the clock waits for the synthesis
+            heard = total;
+        }
+    }
+    heard = std::min(heard, total);
+    lastHeard_ = heard;
+    return heard;
+}
+
+AudioThread::AudioThread(std::shared_ptr<Core> core, EventRelay& relay, const QAudioDevice& device)
+    : core_(std::move(core)), relay_(relay), device_(device) {
+    start();
+    std::unique_lock lock(mutex_);
+    started_.wait(lock, [this] { return running_; });
+}
+
+AudioThread::~AudioThread() {
+    quit();
+    wait();
+}
+
+void AudioThread::wake() {
+    if (wakePending_.exchange(true)) return;
+    std::lock_guard lock(mutex_);
+    if (Player* player = player_)
+        QMetaObject::invokeMethod(
+            player, [player] { player->wake(); }, Qt::QueuedConnection);
+}
+
+void AudioThread::run() {
+    Player player(core_, relay_, device_, wakePending_);
+    {
+        std::lock_guard lock(mutex_);
+        player_ = &player;
+        running_ = true;
+    }
+    started_.notify_all();
+    exec();
+    std::lock_guard lock(mutex_);
+    player_ = nullptr;
+}
+
+} // namespace quorp::platform::espeak
