@@ -1,4 +1,7 @@
 // The one place that picks the implementations of the platform services and wires the program together.
+#include "animation/qt/QtAnimation.h"
+#include "art/ArtCatalogue.h"
+#include "core/CharacterAnimator.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/frmQuorpMain.h"
@@ -19,7 +22,6 @@
 #include <QApplication>
 #include <cstdlib>
 #include <QIcon>
-#include <QPixmap>
 
 using namespace quorp;
 
@@ -57,13 +59,17 @@ int main(int argc, char* argv[]) {
         platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString()).folder;
 
     core::frmQuorpMain window(mod);
-    const QIcon icon(QPixmap::fromImage(core::placeholderFace(32, 32, false)));
+    const QIcon icon = art::programIcon();
     window.setWindowIcon(icon);
+    window.setSickPicture(art::picture(QStringLiteral("imgvoiceerr")));
     QApplication::setWindowIcon(icon);
 
     platform::EspeakSpeechEngineFactory engines;
     speech::VoiceEngine voice(engines, pump, mod.Settings, window);
     core::SpeakingPipeline pipeline(mod, voice, window, clock, random);
+    animation::qt::QImagePictureSource pictures(&art::picture);
+    core::CharacterAnimator animator(window, voice, mod.Settings, random, pictures);
+    window.setAnimator(&animator);
     platform::QtTrayIcon tray(icon, window.popupMenu());
     phrases::PhraseCounterProgress phraseProgress;
 

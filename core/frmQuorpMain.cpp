@@ -1,10 +1,10 @@
 #include "core/frmQuorpMain.h"
 
+#include "core/CharacterAnimator.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace quorp::core {
@@ -69,7 +69,6 @@ frmQuorpMain::frmQuorpMain(QuorpMod& mod)
     timRandomPhrase->start();
 
     buildMenu();
-    sickPicture_ = placeholderFace(78, 55, true);
 }
 
 void frmQuorpMain::buildMenu() {
@@ -142,7 +141,7 @@ void frmQuorpMain::showAlreadyRunning() {
 
 void frmQuorpMain::loadFrames() {
     picTheQuorp->clear();
-    if (loadFrames_) loadFrames_();
+    if (animator_) animator_->LoadFrames();
 }
 
 void frmQuorpMain::bringToForeground() {
@@ -172,7 +171,9 @@ void frmQuorpMain::quit() {
 
 void frmQuorpMain::setMayInterrupt(bool mayInterrupt) { mod_.MayInterrupt = mayInterrupt; }
 
-void frmQuorpMain::setBackColor(std::uint32_t colour) { backColor_ = colour; }
+void frmQuorpMain::setBackColor(std::uint32_t colour) {
+    if (animator_) animator_->setBackColor(colour);
+}
 
 void frmQuorpMain::clearOpacity() { setWindowOpacity(1.0); }
 
@@ -184,20 +185,20 @@ void frmQuorpMain::setMenuEntryEnabled(const std::string& entry, bool enabled) {
 }
 
 void frmQuorpMain::onStartStream() {
-    if (speechSink_) speechSink_->onStartStream();
+    if (animator_) animator_->onStartStream();
 }
 void frmQuorpMain::onWord(int characterPosition, int length) {
-    if (speechSink_) speechSink_->onWord(characterPosition, length);
+    if (animator_) animator_->onWord(characterPosition, length);
 }
 void frmQuorpMain::onPhoneme(int phoneId) {
-    if (speechSink_) speechSink_->onPhoneme(phoneId);
+    if (animator_) animator_->onPhoneme(phoneId);
 }
 void frmQuorpMain::onViseme(int visemeId) {
-    if (speechSink_) speechSink_->onViseme(visemeId);
+    if (animator_) animator_->onViseme(visemeId);
 }
 void frmQuorpMain::onEndStream() {
-    if (speechSink_)
-        speechSink_->onEndStream();
+    if (animator_)
+        animator_->onEndStream();
     else
         hideCharacter();
 }
@@ -206,29 +207,6 @@ void frmQuorpMain::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && picTheQuorp->isVisible() &&
         picTheQuorp->geometry().contains(event->position().toPoint()) && onPictureClick_)
         onPictureClick_();
-}
-
-QImage placeholderFace(int width, int height, bool sick) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF head(width * 0.2, height * 0.05, width * 0.6, height * 0.9);
-    painter.setPen(QPen(Qt::black, 1.5));
-    painter.setBrush(sick ? QColor(170, 210, 120) : QColor(80, 190, 90));
-    painter.drawEllipse(head);
-    painter.setBrush(Qt::white);
-    const double eyeY = head.top() + head.height() * 0.3;
-    painter.drawEllipse(QPointF(head.left() + head.width() * 0.33, eyeY), width * 0.06, height * 0.09);
-    painter.drawEllipse(QPointF(head.left() + head.width() * 0.67, eyeY), width * 0.06, height * 0.09);
-    QPainterPath mouth;
-    const double mouthY = head.top() + head.height() * 0.7;
-    mouth.moveTo(head.left() + head.width() * 0.3, mouthY);
-    mouth.quadTo(head.center().x(), mouthY + (sick ? -height * 0.12 : height * 0.12),
-                 head.left() + head.width() * 0.7, mouthY);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(mouth);
-    return image;
 }
 
 } // namespace quorp::core

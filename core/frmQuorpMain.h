@@ -1,4 +1,5 @@
 #pragma once
+#include "animation/Placement.h"
 #include "core/QuorpLife.h"
 #include "platform/SpeechEngine.h"
 #include "settings/SettingsFile.h"
@@ -14,12 +15,8 @@
 namespace quorp::core {
 
 // Window geometry in twips (1/1440 inch), as the character's placement computes it; 15 twips a pixel.
-struct TwipsRect {
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-};
+using animation::TwipsRect;
+class CharacterAnimator;
 
 // The main window: the character's picture and caption, the tray menu and the scheduler timer. It lives
 // for the whole run; between utterances it is hidden.
@@ -37,9 +34,9 @@ public:
     void setMenuHandler(const QString& entry, std::function<void()> handler);
     void setPictureClickHandler(std::function<void()> handler) { onPictureClick_ = std::move(handler); }
     void setSchedulerTick(std::function<void()> tick) { onTick_ = std::move(tick); }
-    void setFrameLoader(std::function<void()> loader) { loadFrames_ = std::move(loader); }
     void setSocketCloser(std::function<void()> closer) { closeSocket_ = std::move(closer); }
-    void setSpeechEventSink(platform::SpeechEvents* sink) { speechSink_ = sink; }
+    // The character's frames, lip sync and placement; until one is attached the window shows nothing.
+    void setAnimator(CharacterAnimator* animator) { animator_ = animator; }
 
     // Geometry in twips; a window of zero size is not on screen.
     void setGeometryTwips(const TwipsRect& rect);
@@ -47,7 +44,6 @@ public:
     void showFrame(const QImage& frame);
     QLabel* picture() { return picTheQuorp; }
     QLabel* caption() { return lblthought; }
-    std::uint32_t backColor() const { return backColor_; }
     void setSickPicture(const QImage& picture) { sickPicture_ = picture; }
 
     // MainWindowPort
@@ -72,7 +68,7 @@ public:
     void setOpacity(int alpha) override;
     void setMenuEntryEnabled(const std::string& entry, bool enabled) override;
 
-    // SpeechEvents: handed on to the animation when one is attached.
+    // SpeechEvents: handed on to the animator.
     void onStartStream() override;
     void onWord(int characterPosition, int length) override;
     void onPhoneme(int phoneId) override;
@@ -93,12 +89,8 @@ private:
     std::map<QString, QAction*> entries_;
     TwipsRect twips_;
     QImage sickPicture_;
-    std::uint32_t backColor_ = 0xFFFFFF;
-    std::function<void()> onPictureClick_, onTick_, loadFrames_, closeSocket_;
-    platform::SpeechEvents* speechSink_ = nullptr;
+    std::function<void()> onPictureClick_, onTick_, closeSocket_;
+    CharacterAnimator* animator_ = nullptr;
 };
-
-// The placeholder picture of the character, drawn by the program.
-QImage placeholderFace(int width, int height, bool sick);
 
 } // namespace quorp::core

@@ -1,0 +1,26 @@
+#include "core/CharacterAnimator.h"
+
+#include "core/frmQuorpMain.h"
+
+namespace quorp::core {
+
+CharacterAnimator::CharacterAnimator(frmQuorpMain& window, const speech::VoiceEngine& voice,
+                                     const settings::Settings& settings, Random& random,
+                                     animation::PictureSource& pictures)
+    : window_(window), voice_(voice), settings_(settings), pictures_(pictures),
+      placement_(settings, screen_, [&random] { return random.next(); }),
+      view_(std::make_unique<animation::qt::LabelCharacterView>(
+          *window.picture(), *window.caption(), [&window] { return window.geometryTwips().width / 15.0; })),
+      lipSync_(settings, frames_, placement_.edges(),
+               {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacter(); }}) {}
+
+void CharacterAnimator::LoadFrames() { animation::LoadFrames(frames_, settings_.Style, pictures_); }
+
+void CharacterAnimator::PlaceCharacter() {
+    const animation::Placement placed = placement_.PlaceCharacter(window_.geometryTwips());
+    window_.setGeometryTwips(placed.window);
+    animation::qt::applyLayout(*window_.picture(), *window_.caption(), placed);
+    animation::qt::applyZOrder(window_, placed.zOrder);
+}
+
+} // namespace quorp::core
