@@ -30,14 +30,17 @@ namespace {
 // What the scheduler's tick calls out to.
 class CharacterActions final : public core::SchedulerActions {
 public:
-    explicit CharacterActions(core::SpeakingPipeline& pipeline) : pipeline_(pipeline) {}
+    CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice)
+        : pipeline_(pipeline), voice_(voice) {}
     void Speak(const std::string& text) override { pipeline_.Speak(text); }
     void RandSay() override { pipeline_.RandSay(); }
     void CheckWindows() override {}
     void WeatherQuorp(const std::string&) override {}
+    bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
 
 private:
     core::SpeakingPipeline& pipeline_;
+    speech::VoiceEngine& voice_;
 };
 
 } // namespace
@@ -85,7 +88,7 @@ int main(int argc, char* argv[]) {
     net::UpdateChecker updates(net, messageBoxes, browser, net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
     window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
 
-    CharacterActions actions(pipeline);
+    CharacterActions actions(pipeline, voice);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
     core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox});

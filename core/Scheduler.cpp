@@ -68,9 +68,16 @@ void Scheduler::Tick() {
 
 // The inbox is emptied before its text is spoken: an item that cannot be spoken (the voice failed) is
 // dropped all the same, and one that makes Speak throw is not spoken again on every tick.
+// Texts that other programs queue in the inbox are said one after the other: the next one waits until the
+// one before it has been spoken, instead of cutting it off a tick later.
 void Scheduler::ReadInbox() {
     if (!p_.inbox) return;
-    if (const auto text = p_.inbox->TakeNext()) p_.actions.Speak(*text);
+    if (inboxSpeaking_ && p_.actions.IsSpeaking()) return;
+    inboxSpeaking_ = false;
+    if (const auto text = p_.inbox->TakeNext()) {
+        inboxSpeaking_ = true;
+        p_.actions.Speak(*text);
+    }
 }
 
 void Scheduler::CountWeatherQuiet() {

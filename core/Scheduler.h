@@ -23,6 +23,8 @@ public:
     virtual void RandSay() = 0;
     virtual void CheckWindows() = 0;
     virtual void WeatherQuorp(const std::string& zipCode) = 0;
+    // True while the character is still speaking; queued inbox texts wait for it.
+    virtual bool IsSpeaking() { return false; }
 };
 
 // The scheduler's counters and flags; all start at 0 or false.
@@ -78,7 +80,8 @@ private:
 
     Parts p_;
     SchedulerState state_;
-    std::uint32_t startTick_; // counts as the last input when the desktop cannot tell
+    std::uint32_t startTick_;
+    bool inboxSpeaking_ = false; // the last thing said was an inbox text // counts as the last input when the desktop cannot tell
 };
 
 } // namespace quorp::core

@@ -84,6 +84,8 @@ struct RecordingActions : SchedulerActions {
     void Speak(const std::string& text) override { record("Speak", text); }
     void RandSay() override { record("RandSay", ""); }
     void CheckWindows() override { record("CheckWindows", ""); }
+    bool IsSpeaking() override { return speaking; }
+    bool speaking = false;
     void WeatherQuorp(const std::string& zipCode) override {
         record("WeatherQuorp", zipCode);
         if (duringWeather) duringWeather();
@@ -394,6 +396,26 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
     withInbox.Tick();
     EXPECT_EQ(actions.only("Speak").size(), 1u);
+}
+
+TEST_F(SchedulerTest, QueuedInboxTextsWaitUntilTheOneBeforeHasBeenSpoken) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox_queue";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / InboxFileName;
+    std::ofstream(file, std::ios::binary) << "\"First\"\r\n\"Second\"\r\n";
+    Inbox inbox(file);
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
+    startAt(at(10, 1, 0));
+    withInbox.Tick();
+    actions.speaking = true;
+    withInbox.Tick();
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 1u);
+    actions.speaking = false;
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 2u);
+    EXPECT_EQ(actions.only("Speak")[1].text, "Second");
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
 
 TEST(IdleTimeTest, SecondsAreRoundedToTwoDecimalsThenToWholeWithHalvesToEven) {

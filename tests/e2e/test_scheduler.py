@@ -46,18 +46,23 @@ class Scheduler(unittest.TestCase):
                 time.sleep(5)
                 said = time.monotonic() - started
                 for text in ("First of two quick messages.", "And here comes the second one."):
-                    result = subprocess.run([program.path("quorp-say"), text], capture_output=True, text=True)
+                    result = subprocess.run([program.path("quorp-say"), text], capture_output=True, text=True,
+                                            env=program.env)
                     self.assertEqual(result.returncode, 0, result.stderr)
                 time.sleep(7)
             self.assertEqual(os.path.getsize(inbox), 0)
         finally:
             program.terminate()
         bursts = sound.bursts()
-        self.assertGreaterEqual(len(bursts), 3, f"heard {bursts}")
+        self.assertGreaterEqual(len(bursts), 2, f"heard {bursts}")
         inbox_burst = bursts[0]
         self.assertLess(inbox_burst[0] - written, 0.5 + 0.1, f"inbox spoken at {inbox_burst}, written at {written}")
         self.assertGreater(inbox_burst[1] - inbox_burst[0], 2.0)
-        self.assertTrue(all(start >= said for start, _ in bursts[1:]))
+        # The two quorp-say texts follow each other closely, the second after the first has ended: together
+        # they last about as long as both sentences, which one cut off by the other would not.
+        said_bursts = [burst for burst in bursts[1:] if burst[0] >= said]
+        self.assertEqual(len(said_bursts), len(bursts) - 1)
+        self.assertGreater(said_bursts[-1][1] - said_bursts[0][0], 2.8, f"heard {bursts}")
 
     def test_no_program_running_is_reported_by_quorp_say(self):
         program = quiet_program()
@@ -78,7 +83,7 @@ class Scheduler(unittest.TestCase):
                 time.sleep(16)  # past 14:00:00 by a few seconds
             finally:
                 program.kill()  # no goodbye in the recording
-        bursts = sound.bursts()
+        bursts = sound.bursts(gap_ms=700)  # the comma before "P M" makes a pause
         # The greeting, then "It's  2 O'clock , P M" once, some seconds later.
         self.assertEqual(len(bursts), 2, f"heard {bursts}")
         self.assertGreater(bursts[1][0] - bursts[0][1], 3)

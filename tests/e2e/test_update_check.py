@@ -3,6 +3,7 @@ import http.server
 import os
 import subprocess
 import threading
+import time
 import unittest
 
 from quorp_desktop import Quorp, click_tray_icon, ensure_desktop, find_window, wait_until
@@ -46,9 +47,13 @@ class UpdateCheck(unittest.TestCase):
         program = Quorp(env={"QUORP_TEST_UPDATE_HOST": "127.0.0.1"}).start()
         try:
             program.wait_for_tray()
+            def visible_windows():
+                return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
+                                          capture_output=True, text=True).stdout.split())
+            before = visible_windows()
             click_tray_icon(program.process.pid, button=3)
-            wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                               str(program.process.pid)], capture_output=True).stdout, 10, "the menu")
+            wait_until(lambda: visible_windows() - before, 10, "the menu")
+            time.sleep(0.2)
             subprocess.run(["xdotool", "key", "Up", "Up", "Return"], check=True)  # "Check for Updates", above "Exit"
             box = wait_until(lambda: find_window(title), 30, f"the box {title!r}")
             subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
