@@ -63,7 +63,8 @@ class UpdateCheck(unittest.TestCase):
             program.terminate()
 
     def test_up_to_date(self):
-        self.check_from_menu(b"CURRENTVERSION=5.1\r\n", "QuorpNet: Your version is up to date!")
+        self.check_from_menu(b"CURRENTVERSION=5.1\r\nMNOTES\r\nNothing new.\r\nENDMNOTES\r\n",
+                             "QuorpNet: Your version is up to date!")
 
     def test_update_available(self):
         self.check_from_menu(b"CURRENTVERSION=5.2\r\nMNOTES\r\nA new hat.\r\nENDMNOTES\r\n",
