@@ -92,14 +92,30 @@ void Player::wake() {
     tick();
 }
 
+// Destroying a sound server stream lets pending Qt events run (Qt's sink does so), and with them another
+// tick: such a tick only asks for one more round, and streams are destroyed only outside the lock.
+void Player::tick() {
+    if (ticking_) {
+        again_ = true;
+        return;
+    }
+    ticking_ = true;
+    do {
+        again_ = false;
+        look();
+        graveyard_.clear();
+    } while (again_);
+    ticking_ = false;
+}
+
 // One look at the queue: start the next utterance, keep the sound server fed, release the events whose
 // sound is heard, end the utterance whose last sample is heard; then sleep until the next event is due.
-void Player::tick() {
+void Player::look() {
     std::unique_lock lock(core_->mutex);
     for (;;) {
         if (current_ && current_->cancelled) {
             if (sink_) sink_->stop();
-            sink_.reset();
+            graveyard_.push_back(std::move(sink_));
             io_ = nullptr;
             current_.reset();
         }
@@ -123,14 +139,16 @@ void Player::tick() {
         }
         const std::uint64_t generation = current_->generation;
         const auto& events = current_->events;
-        for (; nextEvent_ < events.size() && events[nextEvent_].sample <= heard; ++nextEvent_) {
+        // An event is due once its first sample has been played (all of them at the end).
+        const bool atEnd = current_->synthesized && heard >= current_->pcm.size();
+        for (; nextEvent_ < events.size() && (events[nextEvent_].sample < heard || atEnd); ++nextEvent_) {
             const EngineEvent& e = events[nextEvent_];
             const auto kind = e.kind == EngineEvent::Kind::Word      ? EventRelay::Kind::Word
                               : e.kind == EngineEvent::Kind::Phoneme ? EventRelay::Kind::Phoneme
                                                                      : EventRelay::Kind::Viseme;
             relay_.post(kind, e.first, e.second, generation);
         }
-        if (current_->synthesized && nextEvent_ == events.size() && heard >= current_->pcm.size()) {
+        if (atEnd) {
             relay_.post(EventRelay::Kind::EndStream, 0, 0, generation);
             core_->queue.pop_front();
             current_.reset();
@@ -145,7 +163,7 @@ void Player::tick() {
     auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(TickInterval);
     const auto& events = current_->events;
     if (nextEvent_ < events.size()) {
-        const double seconds = static_cast<double>(events[nextEvent_].sample - current_->heard) /
+        const double seconds = static_cast<double>(events[nextEvent_].sample + 1 - current_->heard) /
                                static_cast<double>(core_->sampleRate);
         delay = std::clamp(std::chrono::milliseconds(static_cast<long>(seconds * 1000.0)), 1ms, delay);
     }
@@ -156,7 +174,7 @@ void Player::tick() {
 void Player::begin() {
     if (finishing_) {
         closeTimer_.stop();
-        finishing_.reset();
+        graveyard_.push_back(std::move(finishing_));
     }
     writtenBytes_ = 0;
     paddingBytes_ = 0;
@@ -170,13 +188,16 @@ void Player::begin() {
 }
 
 bool Player::openSink() {
-    sink_.reset();
+    graveyard_.push_back(std::move(sink_));
     io_ = nullptr;
     if (device_.isNull()) return false;
     auto sink = std::make_unique<QAudioSink>(device_, format_);
     sink->setBufferSize(static_cast<qsizetype>(BufferSeconds * core_->sampleRate) * 2);
     QIODevice* io = sink->start();
-    if (!io || sink->error() != QAudio::NoError) return false;
+    if (!io || sink->error() != QAudio::NoError) {
+        graveyard_.push_back(std::move(sink));
+        return false;
+    }
     sink_ = std::move(sink);
     io_ = io;
     return true;

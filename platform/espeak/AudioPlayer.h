@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QAudioSink;
 class QIODevice;
@@ -56,6 +57,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void tick();
+    void look();
     void begin();
     bool openSink();
     void retireSink();
@@ -73,6 +75,9 @@ private:
     std::unique_ptr<QAudioSink> sink_;
     QIODevice* io_ = nullptr;
     std::unique_ptr<QAudioSink> finishing_; // an ended utterance's stream, playing out its padding
+    std::vector<std::unique_ptr<QAudioSink>> graveyard_; // streams to destroy once the lock is released
+    bool ticking_ = false;
+    bool again_ = false;
 
     std::shared_ptr<Utterance> current_;
     std::size_t writtenBytes_ = 0;
