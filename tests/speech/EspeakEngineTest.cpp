@@ -227,6 +227,20 @@ TEST_F(EspeakEngine, PurgeEndsTheStreamAtOnceAndTheNextUtteranceIsWhole) {
     EXPECT_EQ(recorder.words(next), (std::vector<std::string>{"Still", "here"}));
 }
 
+TEST_F(EspeakEngine, AVeryLongTextStartsAtOnceAndIsPurgedAtOnce) {
+    std::string book;
+    for (int i = 0; i < 3000; ++i)
+        book += "and so the story goes on ";
+    engine->speak(book, 17);
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count(Event::Word) >= 3; }, std::chrono::seconds(5)));
+    engine->speak("", 2);
+    EXPECT_TRUE(engine->waitUntilDone(0));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.count(Event::End) == 1; }, std::chrono::milliseconds(500)));
+    recorder.events.clear();
+    ASSERT_TRUE(speakAndWait("Next.", 17));
+    EXPECT_EQ(recorder.words("Next."), (std::vector<std::string>{"Next"}));
+}
+
 TEST_F(EspeakEngine, PurgeBeforeTheStreamIsSeenDropsItSilently) {
     engine->speak(LongText, 1);
     engine->speak("", 2); // no event has run yet
