@@ -78,7 +78,8 @@ const std::string Word = "<pitch middle=\"1\">map</pitch>";
 const std::string Sentence = "<pitch middle=\"1\">One, two, three, four, five, six, seven, eight.</pitch>";
 
 // Time from speak() to the event `seen` notes.
-void speakToEvent(benchmark::State& state, Clock::time_point Sink::*seen) {
+void speakToEvent(benchmark::State& state, Clock::time_point Sink::*seen, const std::string& text = Word,
+                  int flags = platform::SpeakAsync) {
     auto engine = factory().create();
     Sink sink;
     engine->setEventSink(&sink);
@@ -86,7 +87,7 @@ void speakToEvent(benchmark::State& state, Clock::time_point Sink::*seen) {
     for (auto _ : state) {
         sink.reset();
         const auto begin = Clock::now();
-        engine->speak(Word, platform::SpeakAsync | platform::SpeakPurge);
+        engine->speak(text, flags | platform::SpeakPurge);
         pumpUntil([&] { return sink.*seen != Clock::time_point{}; });
         const double elapsed = ms(sink.*seen - begin);
         samples.push_back(elapsed);
@@ -107,6 +108,10 @@ void speak_to_first_viseme(benchmark::State& state) {
 }
 void speak_to_first_sound_viseme(benchmark::State& state) {
     speakToEvent(state, &Sink::firstSound);
+}
+// The same word read literally: espeak-ng starts it without the lead-in silence of the pitch element.
+void speak_to_first_viseme_literal(benchmark::State& state) {
+    speakToEvent(state, &Sink::firstViseme, "map", platform::SpeakAsync | platform::SpeakIsNotXml);
 }
 
 class FirstChunk final : public platform::espeak::SynthSink {
@@ -208,6 +213,7 @@ BENCHMARK(synthesis_first_chunk)->UseManualTime()->Iterations(200)->Unit(benchma
 BENCHMARK(speak_to_stream_start)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(speak_to_first_viseme)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(speak_to_first_sound_viseme)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(speak_to_first_viseme_literal)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(word_timing)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(cpu_per_speech_second)->Iterations(3)->Unit(benchmark::kMillisecond);
 
