@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""CPU used by an idle quorp over a minute, as a ratio to a bare Qt program with a 100 ms timer measured in
+the same run, and quorp's resident memory. Usage: bench/idle_cpu.py [BUILD_DIR] [SECONDS]"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+import quorp_desktop  # noqa: E402
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(quorp_desktop.TOP, "build"))
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
+quorp_desktop.BINARY = os.path.join(build, "quorp")
+quorp_desktop.ensure_desktop()
+ticks_per_second = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks_per_second
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+program = quorp_desktop.Quorp().start()
+program.wait_for_tray()
+time.sleep(2)  # the greeting is over
+bare = subprocess.Popen([os.path.join(build, "bench", "bench_bare_qt_timer")])
+time.sleep(1)
+start_quorp, start_bare = cpu_seconds(program.process.pid), cpu_seconds(bare.pid)
+time.sleep(seconds)
+used_quorp = cpu_seconds(program.process.pid) - start_quorp
+used_bare = cpu_seconds(bare.pid) - start_bare
+rss = resident_kib(program.process.pid)
+bare_rss = resident_kib(bare.pid)
+bare.terminate()
+program.kill()
+ratio = used_quorp / used_bare if used_bare > 0 else float("inf")
+print(f"idle for {seconds:.0f} s: quorp {used_quorp * 1000:.0f} ms CPU ({used_quorp / seconds * 100:.2f}% of a core), "
+      f"bare Qt timer {used_bare * 1000:.0f} ms; ratio {ratio:.2f} (target at most 1.5)")
+print(f"resident memory: quorp {rss / 1024:.1f} MiB, bare Qt program {bare_rss / 1024:.1f} MiB")
