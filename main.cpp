@@ -12,6 +12,7 @@
 #include "phrases/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
+#include "platform/qt/InotifyFileHint.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtTrayIcon.h"
@@ -91,7 +92,8 @@ int main(int argc, char* argv[]) {
     CharacterActions actions(pipeline, voice);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
-    core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox});
+    platform::InotifyFileHint inboxChanges(inbox.path().string());
+    core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox, &inboxChanges});
     window.setSchedulerTick([&] { scheduler.Tick(); });
 
     core::QuorpLife life(

@@ -13,13 +13,18 @@ build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(quorp
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
 quorp_desktop.BINARY = os.path.join(build, "quorp")
 quorp_desktop.ensure_desktop()
-ticks_per_second = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / ticks_per_second
+    """CPU time of all the process's threads, in nanoseconds from the scheduler's accounting."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except OSError:
+            pass  # the thread ended meanwhile
+    return total / 1e9
 
 
 def resident_kib(pid):

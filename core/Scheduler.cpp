@@ -70,12 +70,20 @@ void Scheduler::Tick() {
 // dropped all the same, and one that makes Speak throw is not spoken again on every tick.
 // Texts that other programs queue in the inbox are said one after the other: the next one waits until the
 // one before it has been spoken, instead of cutting it off a tick later.
+// Where the desktop reports changes to the file, an inbox that has not changed is not read again (a safety
+// look every few seconds aside): an idle program then makes no file system calls at all.
 void Scheduler::ReadInbox() {
     if (!p_.inbox) return;
-    if (inboxSpeaking_ && p_.actions.IsSpeaking()) return;
+    if (++ticksSinceInboxLook_ >= InboxSafetyLookTicks) inboxLookAgain_ = true;
+    if (p_.inboxChanges && p_.inboxChanges->mayHaveChanged()) inboxLookAgain_ = true;
+    if (p_.inboxChanges && !inboxLookAgain_) return;
+    if (inboxSpeaking_ && p_.actions.IsSpeaking()) return; // looked at again once it has been said
     inboxSpeaking_ = false;
+    inboxLookAgain_ = false;
+    ticksSinceInboxLook_ = 0;
     if (const auto text = p_.inbox->TakeNext()) {
         inboxSpeaking_ = true;
+        inboxLookAgain_ = true; // more texts may be queued behind it
         p_.actions.Speak(*text);
     }
 }

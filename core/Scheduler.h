@@ -2,6 +2,7 @@
 #include "core/Inbox.h"
 #include "core/TimeText.h"
 #include "platform/Clock.h"
+#include "platform/FileChangeHint.h"
 #include "platform/IdleSource.h"
 #include "settings/Settings.h"
 
@@ -12,6 +13,9 @@ namespace quorp::core {
 
 // Ticks of the 100 ms scheduler timer that make one scheduler minute.
 inline constexpr std::int32_t TicksPerSchedulerMinute = 600;
+// Ticks after which the inbox is looked at even when no change was reported.
+inline constexpr int InboxSafetyLookTicks = 50;
+
 // Ticks for which a weather report holds random phrases off.
 inline constexpr std::int32_t WeatherQuietTickCount = 600;
 
@@ -52,6 +56,8 @@ public:
         TimeResults& time;                  // the program's time texts, refreshed by every tick
         SchedulerActions& actions;
         Inbox* inbox = nullptr; // none: no inbox is read
+        // Tells whether the inbox file may have changed; none: it is looked at on every tick.
+        platform::FileChangeHint* inboxChanges = nullptr;
     };
     explicit Scheduler(Parts parts);
 
@@ -80,8 +86,10 @@ private:
 
     Parts p_;
     SchedulerState state_;
-    std::uint32_t startTick_;
-    bool inboxSpeaking_ = false; // the last thing said was an inbox text // counts as the last input when the desktop cannot tell
+    std::uint32_t startTick_;     // counts as the last input when the desktop cannot tell
+    bool inboxSpeaking_ = false;  // the last thing said was an inbox text
+    bool inboxLookAgain_ = true;  // the inbox may hold more than the last look saw
+    int ticksSinceInboxLook_ = 0;
 };
 
 } // namespace quorp::core

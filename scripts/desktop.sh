@@ -52,7 +52,7 @@ start() {
     export PULSE_SERVER="unix:$socket"
     if wait_for 10 pactl info; then
         pactl set-default-sink quorp_sink >/dev/null 2>&1 || true
-        start_background keepalive pacat --playback --device=quorp_sink --raw --format=s16le --rate=22050 \
+        start_background keepalive pacat --playback --device=quorp_sink --latency-msec=20 --raw --format=s16le --rate=22050 \
             --channels=1 /dev/zero
     else
         echo "PulseAudio did not start; the program will speak silently" >&2

@@ -1,17 +1,17 @@
 #include "platform/qt/SystemClock.h"
 
-#include <QDateTime>
 #include <ctime>
 
 namespace quorp::platform {
 
+// localtime_r reads the time zone once and then makes no system calls, unlike QDateTime, which looks at the
+// zone file every time: this runs on every scheduler tick.
 LocalTime SystemClock::localNow() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    // Qt counts Monday as 1 and Sunday as 7; the program counts Sunday as 1.
-    return {date.year(), date.month(), date.day(), date.dayOfWeek() % 7 + 1, time.hour(), time.minute(),
-            time.second()};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1, local.tm_hour, local.tm_min,
+            local.tm_sec};
 }
 
 std::uint32_t SystemClock::tickCountMs() const {

@@ -398,6 +398,39 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
     EXPECT_EQ(actions.only("Speak").size(), 1u);
 }
 
+struct ScriptedHint : platform::FileChangeHint {
+    bool changed = false;
+    int questions = 0;
+    bool mayHaveChanged() override {
+        ++questions;
+        return std::exchange(changed, false);
+    }
+};
+
+TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox_hint";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / InboxFileName;
+    std::filesystem::remove(file);
+    Inbox inbox(file);
+    ScriptedHint hint;
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox, &hint});
+    startAt(at(10, 1, 0));
+    withInbox.Tick(); // the first look always happens
+    std::ofstream(file, std::ios::binary) << "\"Unannounced\"\r\n"; // written where no change is reported
+    for (int tick = 1; tick < InboxSafetyLookTicks; ++tick) withInbox.Tick();
+    EXPECT_TRUE(actions.only("Speak").empty());
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 1u); // the safety look finds it
+
+    std::ofstream(file, std::ios::binary) << "\"Announced\"\r\n";
+    hint.changed = true;
+    withInbox.Tick();
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 2u);
+    EXPECT_EQ(actions.only("Speak")[1].text, "Announced");
+}
+
 TEST_F(SchedulerTest, QueuedInboxTextsWaitUntilTheOneBeforeHasBeenSpoken) {
     const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox_queue";
     std::filesystem::create_directories(folder);
