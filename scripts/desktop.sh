@@ -28,10 +28,13 @@ start_background() { # name, command...: starts a process and remembers its pid
 
 start() {
     : >"$state/pids"
-    local display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    start_background xvfb Xvfb ":$display" -screen 0 "${QUORP_SCREEN:-1024x768x24}" -nolisten tcp
-    export DISPLAY=":$display"
+    # Xvfb picks a free display number itself and writes it to the file, so two desktops never share one.
+    : >"$state/display"
+    Xvfb -displayfd 3 -screen 0 "${QUORP_SCREEN:-1024x768x24}" -nolisten tcp 3>"$state/display" \
+        >"$state/xvfb.log" 2>&1 &
+    echo $! >>"$state/pids"
+    wait_for 10 test -s "$state/display" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$state/display")"
     wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
     start_background openbox openbox --sm-disable
     start_background tint2 tint2 -c /etc/xdg/tint2/tint2rc

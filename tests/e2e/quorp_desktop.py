@@ -31,12 +31,17 @@ def ensure_desktop():
         state = tempfile.mkdtemp(prefix="quorp-desktop-")
         subprocess.run([os.path.join(TOP, "scripts", "desktop.sh"), "start", state], check=True)
         atexit.register(subprocess.run, [os.path.join(TOP, "scripts", "desktop.sh"), "stop", state])
+    ensure_desktop_at(state)
+    return state
+
+
+def ensure_desktop_at(state):
+    """Points this process (and the programs it starts) at the desktop whose state folder is `state`."""
     with open(os.path.join(state, "env")) as env:
         for line in env:
             match = re.match(r"export (\w+)=(.*)", line.strip())
             if match:
                 os.environ[match.group(1)] = match.group(2)
-    return state
 
 
 def run(*command):

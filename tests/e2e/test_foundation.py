@@ -2,10 +2,13 @@
 import os
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
-from quorp_desktop import Quorp, ensure_desktop, find_window, tray_holds_icon_of, wait_until
+from quorp_desktop import TOP, Quorp, ensure_desktop, ensure_desktop_at, find_window, tray_holds_icon_of, wait_until
+
+TINT2_CONFIG = "/etc/xdg/tint2/tint2rc"
 
 DEFAULT_PHRASES = (b"PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it gets.\r\n\r\n"
                    b"HELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n")
@@ -64,6 +67,47 @@ class Foundation(unittest.TestCase):
         finally:
             locked.kill()
             os.chmod(locked.folder, 0o755)
+
+
+class LateTray(unittest.TestCase):
+    """A desktop whose tray host starts after the program still gets the icon. Runs on a desktop of its own,
+    whose tray host it may stop."""
+
+    def test_icon_appears_when_the_tray_host_starts_later(self):
+        state = tempfile.mkdtemp(prefix="quorp-late-tray-")
+        desktop = os.path.join(TOP, "scripts", "desktop.sh")
+        saved = {key: os.environ.get(key) for key in ("DISPLAY", "PULSE_SERVER", "QUORP_DESKTOP_STATE")}
+        subprocess.run([desktop, "start", state], check=True)
+        tray_host = None
+        try:
+            ensure_desktop_at(state)
+            with open(os.path.join(state, "pids")) as pids:
+                for pid in pids.read().split():
+                    try:
+                        with open(f"/proc/{pid}/cmdline") as command:
+                            if command.read().startswith("tint2"):
+                                os.kill(int(pid), signal.SIGTERM)
+                    except OSError:
+                        pass
+            wait_until(lambda: '"tint2"' not in subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                                                 text=True).stdout, 10, "the tray host to go")
+            program = Quorp().start()
+            self.addCleanup(program.kill)
+            time.sleep(3)
+            self.assertFalse(tray_holds_icon_of(program.process.pid))
+            tray_host = subprocess.Popen(["tint2", "-c", TINT2_CONFIG], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            wait_until(lambda: tray_holds_icon_of(program.process.pid), 20, "the icon in the late tray")
+            self.assertEqual(program.terminate(), 0)
+        finally:
+            if tray_host:
+                tray_host.kill()
+            subprocess.run([desktop, "stop", state])
+            for key, value in saved.items():
+                if value is None:
+                    os.environ.pop(key, None)
+                else:
+                    os.environ[key] = value
 
 
 if __name__ == "__main__":
