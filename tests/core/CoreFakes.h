@@ -2,11 +2,24 @@
 // Fakes of the platform and the main window for the character core's unit tests.
 #include "core/QuorpLife.h"
 
-#include <deque>
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quorp::testing {
+
+// An empty folder of the running test's own, to stand for the program's folder.
+inline std::filesystem::path freshFolderForThisTest(const std::string& prefix) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        (prefix + std::to_string(::getpid()) + "-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 // A speech engine that records what it is asked; each utterance ends at once unless `busy` is set.
 struct FakeEngine : platform::SpeechEngine {

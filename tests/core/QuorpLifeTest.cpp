@@ -28,11 +28,7 @@ struct LifeFixture : ::testing::Test {
     core::QuorpLife life{{mod, window, instance, tray, voice, pipeline, random, clock, pump, effects, progress}};
 
     void SetUp() override {
-        mod.ProgramFolder = std::filesystem::temp_directory_path() /
-                            ("quorp-life-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mod.ProgramFolder);
-        std::filesystem::create_directories(mod.ProgramFolder);
+        mod.ProgramFolder = freshFolderForThisTest("quorp-life-");
     }
     void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
     std::string read(const char* name) {

@@ -24,11 +24,7 @@ struct PipelineFixture : ::testing::Test {
     core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
 
     void SetUp() override {
-        mod.ProgramFolder = std::filesystem::temp_directory_path() /
-                            ("quorp-pipeline-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mod.ProgramFolder);
-        std::filesystem::create_directories(mod.ProgramFolder);
+        mod.ProgramFolder = freshFolderForThisTest("quorp-pipeline-");
         voice.InitVoice();
     }
     void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
