@@ -55,7 +55,9 @@ bool QuorpLife::Start() {
         p_.voice.WaitUntilSpoken(10);
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
+        if (shuttingDown_) return false; // asked to end while the greeting was awaited
     } catch (...) {
+        if (shuttingDown_) return false; // the goodbye released the engine under the greeting's wait
         p_.pipeline.pendingError = PendingErrorOf(std::current_exception());
         p_.tray.add(TrayTip);
         mod.VoiceFailed = true;

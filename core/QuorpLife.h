@@ -54,7 +54,8 @@ public:
     };
     explicit QuorpLife(Parts parts);
 
-    // Runs start-up. False when another copy already runs (this copy is then shut down).
+    // Runs start-up. False when the program is to end at once: another copy already runs, or the program
+    // was asked to end (by a signal, say) while start-up waited for its greeting.
     bool Start();
     // Closes every window, says goodbye and ends the event loop. Safe to call more than once.
     void ShutDown();

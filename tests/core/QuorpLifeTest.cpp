@@ -97,6 +97,16 @@ TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {
     EXPECT_EQ(window.log.back(), "quit");
 }
 
+TEST_F(LifeFixture, AskedToEndDuringTheGreetingEndsWithoutTheSickPicture) {
+    pump.onPump = [&] { life.ShutDown(); }; // SIGTERM arrives while the greeting is awaited
+    EXPECT_FALSE(life.Start());
+    EXPECT_FALSE(mod.VoiceFailed);
+    EXPECT_FALSE(windowDid("showVoiceError"));
+    EXPECT_FALSE(tray.shown);
+    EXPECT_FALSE(std::filesystem::exists(mod.file("quorperr.log")));
+    EXPECT_EQ(window.log.back(), "quit");
+}
+
 TEST_F(LifeFixture, GoodbyeIsSpokenAndAwaitedThenTheEngineIsReleased) {
     ASSERT_TRUE(life.Start());
     mod.PhraseBook.goodbyes.texts = {"So long"};
