@@ -53,6 +53,16 @@ class Foundation(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 20)
         self.assertFalse(find_window("Already running!"))
 
+    def test_sigterm_during_the_greeting_ends_the_program(self):
+        self.first.kill()
+        program = Quorp()
+        with open(program.path("phrases.phraseFile"), "wb") as phrases:
+            phrases.write(b"PHRASES\r\nHELLO\r\nThis greeting goes on and on for quite a while, really it does.\r\n")
+        program.start()
+        self.addCleanup(program.kill)
+        time.sleep(1.0)
+        self.assertEqual(program.terminate(timeout=20), 0)
+
     def test_unwritable_program_folder_falls_back_to_the_user_data_folder(self):
         self.first.kill()
         data_home = os.path.join(self.first.runtime, "data")
