@@ -59,8 +59,11 @@ int main(int argc, char* argv[]) {
     core::Random random;
 
     core::QuorpMod mod;
-    mod.ProgramFolder =
-        platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString()).folder;
+    const platform::ProgramFolderChoice folder =
+        platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString());
+    mod.ProgramFolder = folder.folder;
+    qInfo("Quorp keeps its settings, phrases and logs in %s%s", folder.folder.c_str(),
+          folder.besideProgram ? " (its own folder)" : " (the program's folder is not writable)");
 
     core::frmQuorpMain window(mod);
     const QIcon icon = art::programIcon();

@@ -64,6 +64,7 @@ start() {
     {
         echo "export DISPLAY=$DISPLAY"
         [ -n "${PULSE_SERVER:-}" ] && echo "export PULSE_SERVER=$PULSE_SERVER"
+        echo "export XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
         echo "export QUORP_SINK=quorp_sink"
         echo "export QUORP_DESKTOP_STATE=$state"
     } >"$state/env"
