@@ -31,6 +31,9 @@ struct Style {
     bool ownBackdrop; // paints its own background, so the user's colour never shows
 };
 
+// How a style is named in test output.
+void PrintTo(const Style& style, std::ostream* out) { *out << style.key; }
+
 const Style kStyles[] = {
     {"NORMAL", "imgquorpfull", "imgmouth", "img", {78, 55}, false},
     {"BW", "bwquorpfull", "bwmouth", "bw", {78, 55}, true},
