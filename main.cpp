@@ -9,6 +9,7 @@
 #include "net/QuorpNet.h"
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
+#include "net/UpdateConstants.h"
 #include "phrases/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
@@ -49,7 +50,7 @@ private:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorp"));
-    QApplication::setApplicationVersion(QStringLiteral("5.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(net::QuorpVersion));
     QApplication::setDesktopFileName(QStringLiteral("quorp"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -62,7 +62,6 @@ public:
     void OnTrayClick(platform::TrayButton button, platform::KeyModifiers modifiers);
     void OnPictureClick();
 
-    bool shuttingDown() const { return shuttingDown_; }
     // The longest the goodbye may take before it is cut off, so that exit always ends.
     int goodbyeLimitMs = 15000;
 

@@ -102,8 +102,6 @@ void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
     if (!isVisible()) show();
 }
 
-void frmQuorpMain::showFrame(const QImage& frame) { picTheQuorp->setPixmap(QPixmap::fromImage(frame)); }
-
 void frmQuorpMain::clearCaption() { lblthought->clear(); }
 
 void frmQuorpMain::showVoiceError() {

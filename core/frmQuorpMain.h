@@ -29,7 +29,6 @@ public:
     explicit frmQuorpMain(QuorpMod& mod);
 
     QMenu* popupMenu() { return mpopupsys; }
-    QTimer* schedulerTimer() { return timRandomPhrase; }
     // What a menu entry does (by its name, e.g. "mPopSysExit").
     void setMenuHandler(const QString& entry, std::function<void()> handler);
     void setPictureClickHandler(std::function<void()> handler) { onPictureClick_ = std::move(handler); }
@@ -41,7 +40,6 @@ public:
     // Geometry in twips; a window of zero size is not on screen.
     void setGeometryTwips(const TwipsRect& rect);
     const TwipsRect& geometryTwips() const { return twips_; }
-    void showFrame(const QImage& frame);
     QLabel* picture() { return picTheQuorp; }
     QLabel* caption() { return lblthought; }
     void setSickPicture(const QImage& picture) { sickPicture_ = picture; }
