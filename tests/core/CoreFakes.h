@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -152,6 +153,31 @@ struct FakeProgress : phrases::LoadProgress {
     void show() override { ++shows; }
     void setCount(int) override {}
     void close() override {}
+};
+
+// The speaking pipeline over the fakes above, in a program folder of the running test's own.
+struct PipelineParts : ::testing::Test {
+    explicit PipelineParts(std::uint32_t seed) : random(seed) {}
+
+    core::QuorpMod mod;
+    FakeEngineFactory factory;
+    FakePump pump;
+    NoEvents events;
+    FakeClock clock;
+    FakeWindow window;
+    core::Random random;
+    speech::VoiceEngine voice{factory, pump, mod.Settings, events};
+    core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
+
+    void SetUp() override { mod.ProgramFolder = freshFolderForThisTest("quorp-core-"); }
+    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
+    std::string read(const char* name) const {
+        std::ifstream in(mod.file(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    void write(const char* name, const std::string& content) const {
+        std::ofstream(mod.file(name), std::ios::binary) << content;
+    }
 };
 
 } // namespace quorp::testing

@@ -11,33 +11,14 @@ using namespace quorp::testing;
 
 namespace {
 
-struct LifeFixture : ::testing::Test {
-    core::QuorpMod mod;
-    FakeEngineFactory factory;
-    FakePump pump;
-    NoEvents events;
-    FakeClock clock;
-    FakeWindow window;
+struct LifeFixture : PipelineParts {
+    LifeFixture() : PipelineParts(3) {}
     FakeTray tray;
     FakeInstance instance;
     FakeEffects effects;
     FakeProgress progress;
-    core::Random random{3};
-    speech::VoiceEngine voice{factory, pump, mod.Settings, events};
-    core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
     core::QuorpLife life{{mod, window, instance, tray, voice, pipeline, random, clock, pump, effects, progress}};
 
-    void SetUp() override {
-        mod.ProgramFolder = freshFolderForThisTest("quorp-life-");
-    }
-    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
-    std::string read(const char* name) {
-        std::ifstream in(mod.file(name), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    void write(const char* name, const std::string& content) {
-        std::ofstream(mod.file(name), std::ios::binary) << content;
-    }
     bool windowDid(const std::string& what) {
         return std::find(window.log.begin(), window.log.end(), what) != window.log.end();
     }

@@ -12,27 +12,14 @@ using namespace quorp::testing;
 
 namespace {
 
-struct PipelineFixture : ::testing::Test {
-    core::QuorpMod mod;
-    FakeEngineFactory factory;
-    FakePump pump;
-    NoEvents events;
-    FakeClock clock;
-    FakeWindow window;
-    core::Random random{7};
-    speech::VoiceEngine voice{factory, pump, mod.Settings, events};
-    core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
-
+struct PipelineFixture : PipelineParts {
+    PipelineFixture() : PipelineParts(7) {}
     void SetUp() override {
-        mod.ProgramFolder = freshFolderForThisTest("quorp-pipeline-");
+        PipelineParts::SetUp();
         voice.InitVoice();
     }
-    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
     FakeEngine& engine() { return *factory.last; }
-    std::string logContent() {
-        std::ifstream in(mod.file("quorperr.log"));
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    std::string logContent() const { return read("quorperr.log"); }
 };
 
 } // namespace
