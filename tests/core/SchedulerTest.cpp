@@ -381,11 +381,18 @@ TEST_F(SchedulerTest, TicksThatRunDuringAWeatherReportStartNoSecondReport) {
     EXPECT_EQ(actions.only("WeatherQuorp").size(), 1u);
 }
 
-TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox";
+// An inbox file in a folder of its own, holding `content` (none: no file).
+std::filesystem::path inboxHolding(const char* folderName, const char* content) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / folderName;
     std::filesystem::create_directories(folder);
     const auto file = folder / InboxFileName;
-    std::ofstream(file, std::ios::binary) << "\"Hello, world\"\r\n";
+    std::filesystem::remove(file);
+    if (content) std::ofstream(file, std::ios::binary) << content;
+    return file;
+}
+
+TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
+    const auto file = inboxHolding("scheduler_inbox", "\"Hello, world\"\r\n");
     Inbox inbox(file);
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
     startAt(at(10, 1, 0));
@@ -408,10 +415,7 @@ struct ScriptedHint : platform::FileChangeHint {
 };
 
 TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox_hint";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / InboxFileName;
-    std::filesystem::remove(file);
+    const auto file = inboxHolding("scheduler_inbox_hint", nullptr);
     Inbox inbox(file);
     ScriptedHint hint;
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox, &hint});
@@ -432,10 +436,7 @@ TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) 
 }
 
 TEST_F(SchedulerTest, QueuedInboxTextsWaitUntilTheOneBeforeHasBeenSpoken) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "scheduler_inbox_queue";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / InboxFileName;
-    std::ofstream(file, std::ios::binary) << "\"First\"\r\n\"Second\"\r\n";
+    const auto file = inboxHolding("scheduler_inbox_queue", "\"First\"\r\n\"Second\"\r\n");
     Inbox inbox(file);
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
     startAt(at(10, 1, 0));
