@@ -5,7 +5,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORP_BUILD_DIR:-$top/build}
 "$top/scripts/setup-debian.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" quorp quorp-say # only what runs; tests and benchmarks are built by test.sh
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$build/quorp"
