@@ -1,14 +1,11 @@
 #include "platform/qt/LockFileInstanceGuard.h"
 
-#include <unistd.h>
+#include "platform/posix/InstanceLockPath.h"
 
 namespace quorp::platform {
 
 QString LockFileInstanceGuard::defaultLockPath() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && access(runtime.constData(), W_OK) == 0)
-        return QString::fromLocal8Bit(runtime) + QStringLiteral("/quorp.lock");
-    return QStringLiteral("/tmp/quorp-%1.lock").arg(getuid());
+    return QString::fromStdString(InstanceLockPathFromEnvironment().string());
 }
 
 LockFileInstanceGuard::LockFileInstanceGuard() : LockFileInstanceGuard(defaultLockPath()) {}

@@ -1,6 +1,6 @@
 // quorp-say: the command's rules in process, and the installed binary run beside a fake program folder.
 #include "tools/quorp-say/QuorpSay.h"
-#include "core/Inbox.h"
+#include "core/inbox/Inbox.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,6 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
 };
-
-TEST_F(QuorpSayTest, TheLockFileLiesInTheRuntimeFolderOrElseInTmp) {
-    EXPECT_EQ(InstanceLockPath(environment), lock);
-    environment.xdgRuntimeDir = "";
-    EXPECT_EQ(InstanceLockPath(environment), "/tmp/quorp-" + std::to_string(::getuid()) + ".lock");
-    environment.xdgRuntimeDir = (root / "missing").string();
-    EXPECT_EQ(InstanceLockPath(environment), "/tmp/quorp-" + std::to_string(::getuid()) + ".lock");
-}
 
 TEST_F(QuorpSayTest, WithoutARunningQuorpNothingIsWrittenAndTheUserIsTold) {
     pid_t exited = ::fork();

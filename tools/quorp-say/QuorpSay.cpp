@@ -1,6 +1,7 @@
 #include "tools/quorp-say/QuorpSay.h"
 
-#include "core/Inbox.h"
+#include "core/inbox/Inbox.h"
+#include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
 
 #include <cerrno>
@@ -58,12 +59,6 @@ std::string readInput(std::istream& input, std::size_t limit) {
 }
 
 } // namespace
-
-std::filesystem::path InstanceLockPath(const SayEnvironment& environment) {
-    if (!environment.xdgRuntimeDir.empty() && ::access(environment.xdgRuntimeDir.c_str(), W_OK) == 0)
-        return std::filesystem::path(environment.xdgRuntimeDir) / "quorp.lock";
-    return "/tmp/quorp-" + std::to_string(environment.uid) + ".lock";
-}
 
 std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath) {
     std::ifstream lock(lockPath);
@@ -147,7 +142,7 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         return UsageError;
     }
 
-    const std::filesystem::path lockPath = InstanceLockPath(environment);
+    const std::filesystem::path lockPath = platform::InstanceLockPath(environment.xdgRuntimeDir, environment.uid);
     if (!RunningInstance(lockPath)) {
         err << "quorp-say: quorp is not running, so nothing was said. Start quorp and try again.\n";
         return NotRunning;

@@ -28,10 +28,6 @@ struct SayEnvironment {
     bool utf8Terminal = true; // arguments and standard input are UTF-8 (the locale's character set)
 };
 
-// The running program's lock file: $XDG_RUNTIME_DIR/quorp.lock when that folder is set and writable,
-// otherwise /tmp/quorp-<uid>.lock. Its first line holds the process id of the running copy.
-std::filesystem::path InstanceLockPath(const SayEnvironment& environment);
-
 // The process id of the running quorp, when the lock file names a live process.
 std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath);
 

@@ -1,0 +1,18 @@
+#include "platform/posix/InstanceLockPath.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorp::platform {
+namespace {
+
+TEST(InstanceLockPathTest, TheLockLiesInAWritableRuntimeFolderOrElseInTmp) {
+    const std::filesystem::path runtime = testing::TempDir();
+    const std::string inTmp = "/tmp/quorp-1234.lock";
+    EXPECT_EQ(InstanceLockPath(runtime.string(), 1234), runtime / "quorp.lock");
+    EXPECT_EQ(InstanceLockPath("", 1234), inTmp);
+    EXPECT_EQ(InstanceLockPath((runtime / "missing").string(), 1234), inTmp);
+}
+
+} // namespace
+} // namespace quorp::platform
