@@ -1,16 +1,16 @@
 // The one place that picks the implementations of the platform services and wires the program together.
 #include "animation/qt/QtAnimation.h"
 #include "art/ArtCatalogue.h"
-#include "core/CharacterAnimator.h"
+#include "core/qt/CharacterAnimator.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
-#include "core/frmQuorpMain.h"
-#include "net/QtMessageBoxes.h"
-#include "net/QuorpNet.h"
+#include "core/qt/frmQuorpMain.h"
+#include "net/qt/QtMessageBoxes.h"
+#include "net/qt/QuorpNet.h"
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
 #include "net/UpdateConstants.h"
-#include "phrases/PhraseCounterProgress.h"
+#include "phrases/qt/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
 #include "platform/qt/InotifyFileHint.h"
@@ -82,7 +82,8 @@ int main(int argc, char* argv[]) {
     phrases::PhraseCounterProgress phraseProgress;
 
     // The one socket, and the update check on the tray menu. Only tests point the check at another host.
-    net::QuorpNet net(mod.Net, pump, clock, {}, &window);
+    net::NetState netState;
+    net::QuorpNet net(netState, pump, clock, {}, &window);
     window.setSocketCloser([&] {
         net.cancel(); // a fetch waiting further down the stack returns
         net.closeSocket();

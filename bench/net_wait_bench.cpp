@@ -7,8 +7,8 @@
 //   in the receive phase, cut off after 2 s; reports the CPU time the process used as a fraction of one
 //   core (cpu_per_wall). A spinning wait would show about 1.0; the waits sleep until an event or a short
 //   timeout, so it should stay near 0.
-#include "net/QuorpNet.h"
-#include "net/frmNetStat.h"
+#include "net/qt/QuorpNet.h"
+#include "net/qt/frmNetStat.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 #include "core/TimeText.h"
-#include "net/NetState.h"
 #include "phrases/PhraseBook.h"
 #include "settings/Settings.h"
 
@@ -26,7 +25,6 @@ struct QuorpMod {
 
     int WeatherFailCount = 0;
     TimeResults Time;
-    net::NetState Net; // the one socket's shared state
 
     // Where settings, phrases, the error log and the inbox live.
     std::filesystem::path ProgramFolder;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Inbox.h"
+#include "core/inbox/Inbox.h"
 #include "core/TimeText.h"
 #include "platform/Clock.h"
 #include "platform/FileChangeHint.h"

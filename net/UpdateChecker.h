@@ -1,6 +1,6 @@
 #pragma once
 #include "net/MessageBoxes.h"
-#include "net/QuorpNet.h"
+#include "net/qt/QuorpNet.h"
 #include "net/UpdateConstants.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/Inbox.h"
+#include "core/inbox/Inbox.h"
 
 #include "platform/posix/AtomicFile.h"
 

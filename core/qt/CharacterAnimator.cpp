@@ -1,6 +1,6 @@
-#include "core/CharacterAnimator.h"
+#include "core/qt/CharacterAnimator.h"
 
-#include "core/frmQuorpMain.h"
+#include "core/qt/frmQuorpMain.h"
 
 namespace quorp::core {
 

@@ -1,6 +1,6 @@
-#include "core/frmQuorpMain.h"
+#include "core/qt/frmQuorpMain.h"
 
-#include "core/CharacterAnimator.h"
+#include "core/qt/CharacterAnimator.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "net/QtMessageBoxes.h"
+#include "net/qt/QtMessageBoxes.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "net/QtNetTimer.h"
+#include "net/qt/QtNetTimer.h"
 
 #include "net/NetState.h"
 

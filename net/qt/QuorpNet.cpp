@@ -1,7 +1,7 @@
-#include "net/QuorpNet.h"
+#include "net/qt/QuorpNet.h"
 
-#include "net/QtNetTimer.h"
-#include "net/frmNetStat.h"
+#include "net/qt/QtNetTimer.h"
+#include "net/qt/frmNetStat.h"
 
 #include <QSignalBlocker>
 

@@ -1,4 +1,4 @@
-#include "net/frmNetStat.h"
+#include "net/qt/frmNetStat.h"
 
 #include "net/NetState.h"
 

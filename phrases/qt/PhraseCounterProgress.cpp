@@ -1,6 +1,6 @@
-#include "phrases/PhraseCounterProgress.h"
+#include "phrases/qt/PhraseCounterProgress.h"
 
-#include "phrases/frmPhraseCounter.h"
+#include "phrases/qt/frmPhraseCounter.h"
 
 #include <QCoreApplication>
 #include <QLabel>

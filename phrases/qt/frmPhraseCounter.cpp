@@ -1,4 +1,4 @@
-#include "phrases/frmPhraseCounter.h"
+#include "phrases/qt/frmPhraseCounter.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The inbox: reading the first item, the queue of quoted lines, and the file on disk.
-#include "core/Inbox.h"
+#include "core/inbox/Inbox.h"
 
 #include <gtest/gtest.h>
 

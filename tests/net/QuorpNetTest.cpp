@@ -1,6 +1,6 @@
 // The fetch protocol over a real socket against a real HTTP server on loopback.
-#include "net/QuorpNet.h"
-#include "net/frmNetStat.h"
+#include "net/qt/QuorpNet.h"
+#include "net/qt/frmNetStat.h"
 #include "platform/qt/SystemClock.h"
 
 #include "NetTestSupport.h"

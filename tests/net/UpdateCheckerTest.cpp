@@ -1,9 +1,9 @@
 // "Check for Updates" against a real HTTP server on loopback, with recording message boxes; and the real
 // message boxes and browser opener.
 #include "net/UpdateChecker.h"
-#include "net/QtMessageBoxes.h"
+#include "net/qt/QtMessageBoxes.h"
 #include "net/UpdateCheck.h"
-#include "net/frmNetStat.h"
+#include "net/qt/frmNetStat.h"
 #include "platform/qt/SystemClock.h"
 
 #include "NetTestSupport.h"

@@ -1,5 +1,5 @@
-#include "phrases/frmPhraseCounter.h"
-#include "phrases/PhraseCounterProgress.h"
+#include "phrases/qt/frmPhraseCounter.h"
+#include "phrases/qt/PhraseCounterProgress.h"
 
 #include <gtest/gtest.h>
 
