@@ -7,7 +7,13 @@
 # quorp_qt_library(name SOURCES ... [LINKS ...])
 #   Windows, platform back ends and anything else that needs Qt.
 
-set(QUORP_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+set(QUORP_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wconversion)
+# A warning is a fault to mend, not noise to scroll past: the build stops at the first one. Turn it off
+# only to try a newer compiler (-DQUORP_WARNINGS_AS_ERRORS=OFF).
+option(QUORP_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
+if(QUORP_WARNINGS_AS_ERRORS)
+    list(APPEND QUORP_WARNINGS -Werror)
+endif()
 
 function(quorp_apply_warnings target)
     target_compile_options(${target} PRIVATE ${QUORP_WARNINGS})
@@ -40,6 +46,16 @@ function(quorp_test name)
     quorp_apply_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# quorp_test_as_user(name TARGET test-executable FILTER gtest-filter): runs the chosen tests of a test
+# executable once more as an ordinary user (tests/run-as-user.sh), for faults that root does not see.
+function(quorp_test_as_user name)
+    cmake_parse_arguments(ARG "" "TARGET;FILTER" "" ${ARGN})
+    add_test(NAME ${name}
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/run-as-user.sh $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
+    set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 function(_quorp_collect_links target out)

@@ -324,7 +324,7 @@ void paintHead(QPainter& p, const Look& L) {
             p.strokePath(hatch, pen(L.outline, 0.6));
         } else if (L.skin != Look::Skin::Psychedelic) {
             QColor b = L.blush;
-            b.setAlphaF(L.lashes ? 0.85 : 0.75);
+            b.setAlphaF(L.lashes ? 0.85f : 0.75f);
             p.setPen(Qt::NoPen);
             p.setBrush(b);
             p.drawEllipse(c, 3.4, 2.1);
