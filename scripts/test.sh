@@ -5,11 +5,16 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORP_BUILD_DIR:-$top/build}
 "$top/scripts/setup-debian.sh"
-"$top/scripts/build.sh"
+"$top/scripts/check-format.sh"
+"$top/scripts/build.sh" # warnings are errors
 
 state="$build/test-desktop"
 "$top/scripts/desktop.sh" start "$state"
 trap '"$top/scripts/desktop.sh" stop "$state"' EXIT
 # shellcheck disable=SC1091
 . "$state/env"
-ctest --test-dir "$build" --output-on-failure -j 2 --timeout 600
+# Every skipped test is listed by name; one that is not expected to skip fails the run.
+export QUORP_SKIP_REPORT="$build/e2e-skips.txt"
+rm -f "$QUORP_SKIP_REPORT" "$build/ctest-results.xml"
+ctest --test-dir "$build" --output-on-failure -j 2 --timeout 600 --output-junit "$build/ctest-results.xml"
+python3 "$top/scripts/check-skips.py" "$build/ctest-results.xml" "$QUORP_SKIP_REPORT" "$top/tests/expected-skips.txt"

@@ -6,10 +6,30 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import sys
 import time
+import unittest
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BINARY = os.environ.get("QUORP_BINARY", os.path.join(TOP, "build", "quorp"))
+
+
+class _ReportingResult(unittest.TextTestResult):
+    """Writes each skipped test to the file named by QUORP_SKIP_REPORT, so the test run can list them by name
+    and fail on one that was not expected to skip (scripts/check-skips.py)."""
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        report = os.environ.get("QUORP_SKIP_REPORT")
+        if report:
+            script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+            with open(report, "a") as skips:
+                skips.write(f"{script}: {test.id().split('.', 1)[-1]}: {reason}\n")
+
+
+def main():
+    """Runs the test script's test cases, as unittest.main does, reporting skipped ones by name."""
+    unittest.main(verbosity=2, testRunner=unittest.TextTestRunner(verbosity=2, resultclass=_ReportingResult))
 
 
 def wait_until(predicate, timeout, what, interval=0.05):
@@ -105,10 +125,23 @@ def geometry(window_id):
             "IsViewable" in info)
 
 
+def give_to_nobody(path):
+    """Hands a folder made by the test to the user `nobody`, and opens the folders above it to everyone."""
+    import pwd
+    nobody = pwd.getpwnam("nobody")
+    os.chown(path, nobody.pw_uid, nobody.pw_gid)
+    parent = os.path.dirname(path)
+    while parent not in ("/", ""):
+        os.chmod(parent, os.stat(parent).st_mode | 0o011)  # may be passed through, not listed
+        parent = os.path.dirname(parent)
+
+
 class Quorp:
     """One copy of the program, copied into a folder of its own so that its files land there."""
 
-    def __init__(self, folder=None, runtime=None, env=None, prefix=None):
+    def __init__(self, folder=None, runtime=None, env=None, prefix=None, as_user=False):
+        """`as_user`: run as an ordinary user even when the test runs as root (who may write everywhere);
+        the program's folder and runtime folder then belong to `nobody`, and the program runs as it."""
         self.folder = folder or tempfile.mkdtemp(prefix="quorp-e2e-")
         self.runtime = runtime or tempfile.mkdtemp(prefix="quorp-run-")
         os.chmod(self.runtime, 0o700)
@@ -118,6 +151,12 @@ class Quorp:
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
         self.env.update(env or {})
         self.prefix = prefix or []
+        if as_user and os.geteuid() == 0:
+            for path in (self.folder, self.runtime):
+                give_to_nobody(path)
+            self.env["HOME"] = self.runtime
+            self.env.pop("PULSE_SERVER", None)  # the sound server is root's: this copy speaks silently
+            self.prefix = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + self.prefix
         self.process = None
 
     def path(self, name):

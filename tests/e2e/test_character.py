@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import Quorp, ensure_desktop, geometry, run, wait_until
+from quorp_desktop import Quorp, ensure_desktop, geometry, main, run, wait_until
 
 GREETING = b"Good morning! I am the Quorp, and I am going to keep talking for a little while now, so look at me."
 
@@ -104,4 +104,4 @@ class Character(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import TOP, Quorp, ensure_desktop, ensure_desktop_at, find_window, tray_holds_icon_of, wait_until
+from quorp_desktop import TOP, Quorp, ensure_desktop, ensure_desktop_at, find_window, give_to_nobody, main, tray_holds_icon_of, wait_until
 
 TINT2_CONFIG = "/etc/xdg/tint2/tint2rc"
 
@@ -65,15 +65,18 @@ class Foundation(unittest.TestCase):
 
     def test_unwritable_program_folder_falls_back_to_the_user_data_folder(self):
         self.first.kill()
-        data_home = os.path.join(self.first.runtime, "data")
-        locked = Quorp(env={"XDG_DATA_HOME": data_home})
+        locked = Quorp(as_user=True)
+        data_home = os.path.join(locked.runtime, "data")
+        os.mkdir(data_home)
+        if os.geteuid() == 0:
+            give_to_nobody(data_home)
+        locked.env["XDG_DATA_HOME"] = data_home
         os.chmod(locked.folder, 0o555)
         try:
-            if os.access(locked.folder, os.W_OK):
-                self.skipTest("running as root: every folder is writable")
             locked.start()
             locked.wait_for_tray()
             self.assertTrue(os.path.exists(os.path.join(data_home, "quorp", "phrases.phraseFile")))
+            self.assertFalse(os.path.exists(locked.path("phrases.phraseFile")))
         finally:
             locked.kill()
             os.chmod(locked.folder, 0o755)
@@ -121,4 +124,4 @@ class LateTray(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

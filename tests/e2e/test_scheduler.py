@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import BINARY, Quorp, Recording, ensure_desktop, wait_until
+from quorp_desktop import BINARY, Quorp, Recording, ensure_desktop, main, wait_until
 
 QUORP_SAY = os.path.join(os.path.dirname(BINARY), "quorp-say")
 FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
@@ -91,4 +91,4 @@ class Scheduler(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -6,7 +6,7 @@ import threading
 import time
 import unittest
 
-from quorp_desktop import Quorp, click_tray_icon, ensure_desktop, find_window, wait_until
+from quorp_desktop import Quorp, click_tray_icon, ensure_desktop, find_window, main, wait_until
 
 VERSION_FILE = None
 
@@ -72,4 +72,4 @@ class UpdateCheck(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

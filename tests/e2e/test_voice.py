@@ -4,7 +4,7 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import Quorp, Recording, ensure_desktop
+from quorp_desktop import Quorp, Recording, ensure_desktop, main
 
 
 class Voice(unittest.TestCase):
@@ -39,4 +39,4 @@ class Voice(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
