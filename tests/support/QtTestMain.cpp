@@ -1,4 +1,5 @@
-// GoogleTest's main with a Qt application, whose event loop carries the engine's events.
+// GoogleTest's main with a Qt application, for tests whose parts deliver their results through Qt's event
+// loop (the speech engine's events, the kernel's file notices).
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

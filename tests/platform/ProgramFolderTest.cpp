@@ -1,0 +1,65 @@
+#include "platform/posix/ProgramFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace quorp::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the program keeps its files, by what the executable's folder allows and what the environment says.
+struct FolderCase {
+    const char* name;
+    const char* executableFolder; // under the test's folder; "" for none
+    bool executableFolderWritable;
+    const char* xdgDataHome; // "$" stands for the test's folder
+    const char* home;
+    const char* expected; // "$" stands for the test's folder
+    bool besideProgram;
+};
+
+class ProgramFolderTest : public testing::TestWithParam<FolderCase> {};
+
+std::string expand(std::string text, const fs::path& root) {
+    if (const auto at = text.find('$'); at != std::string::npos) text.replace(at, 1, root.string());
+    return text;
+}
+
+TEST_P(ProgramFolderTest, ChoosesTheFolder) {
+    const FolderCase& c = GetParam();
+    if (!c.executableFolderWritable && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder"; // program_folder_test_as_user runs it
+    const fs::path root = fs::path(testing::TempDir()) / "program-folder" / c.name;
+    fs::remove_all(root);
+    fs::path executable;
+    if (*c.executableFolder) {
+        executable = root / c.executableFolder;
+        fs::create_directories(executable);
+        if (!c.executableFolderWritable)
+            fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const ProgramFolderChoice choice =
+        chooseProgramFolder(executable, expand(c.xdgDataHome, root), expand(c.home, root));
+    EXPECT_EQ(choice.folder, fs::path(expand(c.expected, root)));
+    EXPECT_EQ(choice.besideProgram, c.besideProgram);
+    if (!c.besideProgram) {
+        EXPECT_TRUE(fs::is_directory(choice.folder)) << "created on first run";
+    }
+    if (!executable.empty()) fs::permissions(executable, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ProgramFolderTest,
+    testing::Values(
+        FolderCase{"WritableExecutableFolder", "bin", true, "$/data", "$/home", "$/bin", true},
+        FolderCase{"NoExecutableFolder", "", true, "$/data", "$/home", "$/data/quorp", false},
+        FolderCase{"ReadOnlyExecutableFolder", "bin", false, "$/data", "$/home", "$/data/quorp", false},
+        FolderCase{"NoDataHomeFallsBackToHome", "", true, "", "$/home", "$/home/.local/share/quorp", false},
+        FolderCase{"RelativeDataHomeIsIgnored", "", true, "data", "$/home", "$/home/.local/share/quorp",
+                   false}),
+    [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace quorp::platform
