@@ -109,11 +109,15 @@ bool Scheduler::UserActive() {
 }
 
 // The flag is set before speaking, so that a Speak that throws does not repeat the time on each of the ten
-// ticks of the hour's first second.
+// ticks of the hour's first second. With IdleOn, a user who touched keyboard or mouse within the last ten
+// seconds counts as present: a mouse moved every few seconds leaves pauses of a second or two, and the
+// hour must not fall into one of them. The hour is then skipped, unless the ten seconds are reached
+// within its first second.
 void Scheduler::AnnounceHour() {
     if (!Settings::isOn(p_.settings.TimeAnnounce)) return;
     if (p_.time.CurrentMinute == 0 && p_.time.CurrentSecond == 0) {
         if (state_.HourAnnounced) return;
+        if (Settings::isOn(p_.settings.IdleOn) && state_.IdleSeconds < HourAnnounceIdleSeconds) return;
         state_.HourAnnounced = true;
         p_.actions.Speak("It's " + p_.time.TimeSpoken);
     } else {

@@ -262,6 +262,38 @@ TEST_F(SchedulerTest, MouseMovedEveryFewSecondsKeepsRandomPhrasesAway) {
     EXPECT_TRUE(scheduler.state().UserIdle); // most ticks fall between two moves
 }
 
+// A mouse moved every few seconds leaves most ticks a second or two of idleness, so the hour would fall
+// into such a pause: with IdleOn the hour needs ten seconds without input.
+TEST_F(SchedulerTest, WithIdleOnTheHourIsAnnouncedOnlyAfterTenSecondsWithoutInput) {
+    struct Case {
+        std::string name;
+        std::string idleOn;
+        int inputEveryTicks;   // 0: none but the one before each hour
+        long long quietMs;     // with no rhythm: the last input comes this long before each full hour
+        std::size_t announced; // of the three hours
+    };
+    settings.QuorpOn = "OFF";
+    for (const Case& c :
+         {Case{"mouse every 3 s", "ON", 30, 0, 0}, Case{"mouse every 3 s, IdleOn off", "OFF", 30, 0, 3},
+          Case{"quiet for 10 s", "ON", 0, 10000, 3}, Case{"quiet for 8.4 s", "ON", 0, 8400, 0}}) {
+        SCOPED_TRACE(c.name);
+        settings.IdleOn = c.idleOn;
+        Scheduler fresh = freshScheduler();
+        startAt(at(13, 30, 0));
+        idle.lastInput = clock.ticks;
+        beforeTick = [&] {
+            const bool rhythm = c.inputEveryTicks > 0 && tickNumber % c.inputEveryTicks == 1;
+            const bool beforeHour = c.inputEveryTicks == 0 && clock.msOfDay % 3600000 == 3600000 - c.quietMs;
+            if (rhythm || beforeHour) idle.lastInput = clock.ticks;
+        };
+        run(3 * 36000, fresh);
+        const auto spoken = actions.only("Speak");
+        EXPECT_EQ(spoken.size(), c.announced);
+        for (const Call& call : spoken)
+            EXPECT_EQ(call.time.substr(2), ":00:00.0");
+    }
+}
+
 TEST_F(SchedulerTest, AnIdleUserHearsPhrasesAlsoWhenTheDesktopCannotTellIdleTime) {
     struct Case {
         std::string name;
@@ -420,9 +452,10 @@ TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) 
     ScriptedHint hint;
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox, &hint});
     startAt(at(10, 1, 0));
-    withInbox.Tick(); // the first look always happens
+    withInbox.Tick();                                               // the first look always happens
     std::ofstream(file, std::ios::binary) << "\"Unannounced\"\r\n"; // written where no change is reported
-    for (int tick = 1; tick < InboxSafetyLookTicks; ++tick) withInbox.Tick();
+    for (int tick = 1; tick < InboxSafetyLookTicks; ++tick)
+        withInbox.Tick();
     EXPECT_TRUE(actions.only("Speak").empty());
     withInbox.Tick();
     ASSERT_EQ(actions.only("Speak").size(), 1u); // the safety look finds it
