@@ -1,6 +1,8 @@
 #include "core/Scheduler.h"
 
+#include "core/ErrorLog.h"
 #include "core/IdleTime.h"
+#include "core/QuorpMod.h"
 
 #include <optional>
 #include <string_view>
@@ -42,7 +44,15 @@ void holdBackOnce(std::int32_t& phraseTicks) {
 
 } // namespace
 
-Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {}
+// What keeps the inbox from being read (a symbolic link in its place) goes as one line into the error log,
+// which lives in the program's folder beside the inbox.
+Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {
+    if (!p_.inbox) return;
+    p_.inbox->setReporter([&clock = p_.clock,
+                           log = p_.inbox->path().parent_path() / ErrorLogFileName](const std::string& line) {
+        AppendErrorLog(log, ErrorLogLine(clock.localNow(), {"Inbox", 0, line})); // failure: nothing to do
+    });
+}
 
 void Scheduler::StartWeatherQuiet() {
     state_.WeatherQuiet = true;

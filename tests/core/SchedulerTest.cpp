@@ -437,6 +437,31 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
     EXPECT_EQ(actions.only("Speak").size(), 1u);
 }
 
+TEST_F(SchedulerTest, AnInboxThatIsASymbolicLinkIsNotSpokenNorEmptiedAndLoggedOnce) {
+    const auto file = inboxHolding("scheduler_inbox_link", nullptr);
+    const auto target = file.parent_path() / "someone-elses.txt";
+    const auto log = file.parent_path() / "quorperr.log";
+    std::filesystem::remove(log);
+    std::ofstream(target, std::ios::binary) << "\"first line\"\nsecond line\n";
+    std::filesystem::create_symlink(target, file);
+    Inbox inbox(file);
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
+    startAt(at(10, 1, 0));
+
+    run(100, withInbox);
+
+    EXPECT_TRUE(actions.only("Speak").empty());
+    EXPECT_EQ(std::filesystem::file_size(target), 25u);
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("1-1-2000: Inbox Error #", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(file.string() + " is a symbolic link"), std::string::npos) << lines[0];
+}
+
 struct ScriptedHint : platform::FileChangeHint {
     bool changed = false;
     int questions = 0;
