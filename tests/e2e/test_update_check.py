@@ -70,6 +70,14 @@ class UpdateCheck(unittest.TestCase):
         self.check_from_menu(b"CURRENTVERSION=5.2\r\nMNOTES\r\nA new hat.\r\nENDMNOTES\r\n",
                              "QuorpNet: Update available!")
 
+    # Plain HTTP: anyone on the way can send a well-formed file of any size. It must end in a prompt
+    # "not connected" box, not in a frozen program.
+    def test_huge_version_or_notes(self):
+        for version_file in (b"CURRENTVERSION=" + b"9" * 15_000_000 + b"\r\nMNOTES\r\nx\r\nENDMNOTES\r\n",
+                             b"CURRENTVERSION=5.2\r\nMNOTES\r\n" + b"notes " * 1_400_000 + b"ENDMNOTES\r\n"):
+            with self.subTest(size=len(version_file)):
+                self.check_from_menu(version_file, "QuorpNet: Not connected!")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
