@@ -20,7 +20,10 @@ class UpdateServer(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        try:
+            self.wfile.write(body)
+        except ConnectionError:
+            pass  # the program drops a reply that is too large without reading it to the end
 
     def log_message(self, *args):
         pass
