@@ -1,6 +1,8 @@
 #include "core/Scheduler.h"
 
+#include "core/ErrorLog.h"
 #include "core/IdleTime.h"
+#include "core/QuorpMod.h"
 
 #include <optional>
 #include <string_view>
@@ -42,7 +44,15 @@ void holdBackOnce(std::int32_t& phraseTicks) {
 
 } // namespace
 
-Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {}
+// What keeps the inbox from being read (a symbolic link in its place) goes as one line into the error log,
+// which lives in the program's folder beside the inbox.
+Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {
+    if (!p_.inbox) return;
+    p_.inbox->setReporter([&clock = p_.clock,
+                           log = p_.inbox->path().parent_path() / ErrorLogFileName](const std::string& line) {
+        AppendErrorLog(log, ErrorLogLine(clock.localNow(), {"Inbox", 0, line})); // failure: nothing to do
+    });
+}
 
 void Scheduler::StartWeatherQuiet() {
     state_.WeatherQuiet = true;
@@ -109,11 +119,15 @@ bool Scheduler::UserActive() {
 }
 
 // The flag is set before speaking, so that a Speak that throws does not repeat the time on each of the ten
-// ticks of the hour's first second.
+// ticks of the hour's first second. With IdleOn, a user who touched keyboard or mouse within the last ten
+// seconds counts as present: a mouse moved every few seconds leaves pauses of a second or two, and the
+// hour must not fall into one of them. The hour is then skipped, unless the ten seconds are reached
+// within its first second.
 void Scheduler::AnnounceHour() {
     if (!Settings::isOn(p_.settings.TimeAnnounce)) return;
     if (p_.time.CurrentMinute == 0 && p_.time.CurrentSecond == 0) {
         if (state_.HourAnnounced) return;
+        if (Settings::isOn(p_.settings.IdleOn) && state_.IdleSeconds < HourAnnounceIdleSeconds) return;
         state_.HourAnnounced = true;
         p_.actions.Speak("It's " + p_.time.TimeSpoken);
     } else {

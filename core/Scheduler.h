@@ -1,6 +1,6 @@
 #pragma once
-#include "core/inbox/Inbox.h"
 #include "core/TimeText.h"
+#include "core/inbox/Inbox.h"
 #include "platform/Clock.h"
 #include "platform/FileChangeHint.h"
 #include "platform/IdleSource.h"
@@ -15,6 +15,10 @@ namespace quorp::core {
 inline constexpr std::int32_t TicksPerSchedulerMinute = 600;
 // Ticks after which the inbox is looked at even when no change was reported.
 inline constexpr int InboxSafetyLookTicks = 50;
+
+// With IdleOn, the hour is announced only to a user who has left keyboard and mouse alone this long: the
+// one-second rule that holds back everything else would let the hour fall into any short pause.
+inline constexpr std::int32_t HourAnnounceIdleSeconds = 10;
 
 // Ticks for which a weather report holds random phrases off.
 inline constexpr std::int32_t WeatherQuietTickCount = 600;
@@ -86,9 +90,9 @@ private:
 
     Parts p_;
     SchedulerState state_;
-    std::uint32_t startTick_;     // counts as the last input when the desktop cannot tell
-    bool inboxSpeaking_ = false;  // the last thing said was an inbox text
-    bool inboxLookAgain_ = true;  // the inbox may hold more than the last look saw
+    std::uint32_t startTick_;    // counts as the last input when the desktop cannot tell
+    bool inboxSpeaking_ = false; // the last thing said was an inbox text
+    bool inboxLookAgain_ = true; // the inbox may hold more than the last look saw
     int ticksSinceInboxLook_ = 0;
 };
 

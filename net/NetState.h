@@ -16,7 +16,8 @@ inline constexpr int NetTimerIntervalMs = 500;
 inline constexpr std::int32_t NetTimerStep = 50'000;
 // What StripTags and the browser's block filters add to NetTicks per piece removed.
 inline constexpr std::int32_t NetFilterStep = 100;
-// A reply longer than this ends the receive phase as a failure; what arrived is dropped.
+// A reply longer than a fetch's cap ends the receive phase as a failure and what arrived is dropped; this
+// is the cap of a fetch that names none.
 inline constexpr std::size_t MaxReplyBytes = 16u * 1024u * 1024u;
 // The receive phase counts passes of its wait loop. A pass that waits for events, rather than spin, counts
 // as the passes a tight loop would have made meanwhile: one for every 10 microseconds it took. So a server

@@ -19,6 +19,19 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The notes as the message box shows them: cut after UpdateNotesShownMax bytes, at the start of a
+// character (a UTF-8 sequence is not split), with the cut mark after them.
+std::string notesShown(std::string_view notes) {
+    if (notes.size() <= UpdateNotesShownMax) return std::string(notes);
+    std::size_t cut = UpdateNotesShownMax;
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(notes[at]) & 0xC0) == 0x80;
+    };
+    for (int back = 0; back < 3 && cut > 0 && continues(cut); ++back)
+        --cut;
+    return std::string(notes.substr(0, cut)) + UpdateNotesCutMark;
+}
+
 } // namespace
 
 std::optional<UpdateFile> ReadUpdateFile(std::string_view reply) {
@@ -32,14 +45,14 @@ std::optional<UpdateFile> ReadUpdateFile(std::string_view reply) {
     if (lf < eq) return std::nullopt;
     UpdateFile file;
     file.version = std::string(trimBlanks(text.substr(eq - 1, lf - eq)));
+    std::erase_if(file.version, [](char c) { return c == '\r' || c == '\n'; });
+    if (file.version.size() > UpdateVersionMaxLength) return std::nullopt;
 
     // The notes begin three characters after the first "MNOTES" and end before the first "ENDMNOTES".
     const std::size_t notesStart = positionOf(text, "MNOTES") + 9;
     const std::size_t notesEnd = positionOf(text, "ENDMNOTES");
     if (notesEnd < notesStart) return std::nullopt;
     file.notes = std::string(trimBlanks(text.substr(notesStart - 1, notesEnd - notesStart)));
-
-    std::erase_if(file.version, [](char c) { return c == '\r' || c == '\n'; });
     return file;
 }
 
@@ -55,7 +68,7 @@ UpdateReport ReportForVersionFile(const UpdateFile& file, std::string_view ownVe
     }
     std::string text = "The Quorp XP version ";
     text.append(file.version).append(" is now available!  ").append("\r\n\r\n");
-    text.append(file.notes).append("\r\n");
+    text.append(notesShown(file.notes)).append("\r\n");
     text.append("Would you like to go to The Quorp website and download the update?");
     return {UpdateReport::Kind::UpdateAvailable, "QuorpNet: Update available!", std::move(text)};
 }

@@ -15,7 +15,8 @@ struct UpdateFile {
 };
 
 // Reads the version file out of a raw reply (status line and headers included). Empty when the reply has
-// no "CURRENTVERSION=", no line feed after it, or no notes between "MNOTES" and "ENDMNOTES" in that order.
+// no "CURRENTVERSION=", no line feed after it, a version longer than UpdateVersionMaxLength, or no notes
+// between "MNOTES" and "ENDMNOTES" in that order.
 std::optional<UpdateFile> ReadUpdateFile(std::string_view reply);
 
 // The one message box that ends an update check.
@@ -31,6 +32,7 @@ struct UpdateReport {
 };
 
 UpdateReport NotConnectedReport();
+// The notes shown are cut to UpdateNotesShownMax bytes.
 UpdateReport ReportForVersionFile(const UpdateFile& file, std::string_view ownVersion = QuorpVersion);
 // The whole decision after a fetch of the version file: a reply is read after a complete fetch and after a
 // receive phase that ran out before the server closed; everything else is the not-connected report.

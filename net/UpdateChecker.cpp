@@ -4,7 +4,7 @@
 
 namespace quorp::net {
 
-UpdateChecker::UpdateChecker(QuorpNet& net, MessageBoxes& boxes, UrlOpener& browser, std::string updateHost,
+UpdateChecker::UpdateChecker(NetFetcher& net, MessageBoxes& boxes, UrlOpener& browser, std::string updateHost,
                              std::string productPage)
     : net_(net), boxes_(boxes), browser_(browser), updateHost_(std::move(updateHost)),
       productPage_(std::move(productPage)) {}
@@ -16,6 +16,7 @@ void UpdateChecker::CheckForUpdates() {
     request.version = HttpVersion::Http11;
     request.showConnectingWindow = true;
     request.receiveStatus = "Checking for updates...";
+    request.maxReplyBytes = UpdateReplyMaxBytes;
     const FetchOutcome outcome = net_.fetch(request);
 
     std::string reply;

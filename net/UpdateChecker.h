@@ -1,6 +1,6 @@
 #pragma once
 #include "net/MessageBoxes.h"
-#include "net/qt/QuorpNet.h"
+#include "net/NetFetcher.h"
 #include "net/UpdateConstants.h"
 
 #include <string>
@@ -8,17 +8,18 @@
 namespace quorp::net {
 
 // "Check for Updates": fetches the version file from the update server over the shared socket and tells
-// the user in one message box; when the server's version differs, offers to open the product page.
+// the user in one message box; when the server's version differs, offers to open the product page. A reply
+// longer than UpdateReplyMaxBytes is dropped while it arrives and ends in the not-connected report.
 class UpdateChecker {
 public:
-    UpdateChecker(QuorpNet& net, MessageBoxes& boxes, UrlOpener& browser, std::string updateHost = UpdateHost,
-                  std::string productPage = ProductPageUrl);
+    UpdateChecker(NetFetcher& net, MessageBoxes& boxes, UrlOpener& browser,
+                  std::string updateHost = UpdateHost, std::string productPage = ProductPageUrl);
 
     // Runs to completion, letting events run while it waits; shows one message box at the end.
     void CheckForUpdates();
 
 private:
-    QuorpNet& net_;
+    NetFetcher& net_;
     MessageBoxes& boxes_;
     UrlOpener& browser_;
     std::string updateHost_;

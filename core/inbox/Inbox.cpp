@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quorp::core {
 
@@ -34,10 +35,11 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// True when `fd` is still the file that `path` names (a reader may have replaced it while we waited).
+// True when `fd` is still the file that `path` names (a reader may have replaced it while we waited); a
+// symbolic link now in its place names no file of ours.
 bool stillNamedBy(int fd, const std::filesystem::path& path, struct stat& opened) {
     struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && sameFile(opened, named);
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named);
 }
 
 // Reads from `offset` until the end of the file or until `limit` bytes have been read; `exceeded` tells
@@ -165,15 +167,30 @@ std::string FormatInboxRecord(std::string_view text) {
 Inbox::Inbox(std::filesystem::path file, std::function<void()> afterRead)
     : file_(std::move(file)), afterRead_(std::move(afterRead)) {}
 
-std::optional<std::string> Inbox::TakeNext() {
-    // Most ticks find the file missing or empty: one stat() and done.
-    struct stat named {};
-    if (::stat(file_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size == 0)
-        return std::nullopt;
+void Inbox::reportLink() {
+    if (std::exchange(linkReported_, true)) return;
+    if (report_)
+        report_(file_.string() + " is a symbolic link; it is left alone and nothing in it is spoken");
+}
 
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the tick.
-    FileDescriptor fd(::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
+std::optional<std::string> Inbox::TakeNext() {
+    // Most ticks find the file missing or empty: one lstat() and done.
+    struct stat named {};
+    const bool found = ::lstat(file_.c_str(), &named) == 0;
+    if (found && S_ISLNK(named.st_mode)) {
+        reportLink();
+        return std::nullopt;
+    }
+    linkReported_ = false;
+    if (!found || !S_ISREG(named.st_mode) || named.st_size == 0) return std::nullopt;
+
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the tick; a link put there since
+    // the look above is not followed.
+    FileDescriptor fd(::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ELOOP) reportLink();
+        return std::nullopt;
+    }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {};
     if (!stillNamedBy(fd.get(), file_, opened) || !S_ISREG(opened.st_mode)) return std::nullopt;
@@ -210,8 +227,9 @@ InboxAppendResult AppendToInbox(const std::filesystem::path& file, std::string_v
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
 
     for (;;) {
-        FileDescriptor fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
-        if (!fd.valid()) return InboxAppendResult::Failed;
+        FileDescriptor fd(
+            ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd.valid()) return errno == ELOOP ? InboxAppendResult::Link : InboxAppendResult::Failed;
         struct stat opened {};
         if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return InboxAppendResult::Failed;
 

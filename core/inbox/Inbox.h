@@ -34,6 +34,10 @@ namespace quorp::core {
 // blanks. A file that is not a regular file, cannot be opened for reading and writing, or is locked is left
 // alone for that tick; an item that cannot be removed from the file is not spoken (it would otherwise be
 // spoken again on every tick).
+//
+// Symbolic links are never followed, neither by the reader nor by the writer: a link named like the inbox
+// points at a file that is not the inbox, which must be neither spoken nor emptied nor written to. Such a
+// link is left alone, and the reader reports it once (through its reporter) for as long as it stays.
 inline constexpr const char* InboxFileName = "quorpin.mip";
 inline constexpr std::size_t InboxReadLimit = 64 * 1024;
 inline constexpr std::size_t InboxKeepLimit = 1024 * 1024;
@@ -70,6 +74,12 @@ public:
     // lock held: tests let another writer append there.
     explicit Inbox(std::filesystem::path file, std::function<void()> afterRead = {});
 
+    // Receives one line for the log about what keeps the inbox from being read: a symbolic link in its
+    // place, reported when a look first finds it and not again until a look has found something else
+    // (no file, or a file). Without a reporter nothing is reported.
+    using Reporter = std::function<void(const std::string& line)>;
+    void setReporter(Reporter report) { report_ = std::move(report); }
+
     // Takes the next text out of the inbox (see above). Nothing when the file is missing, empty, locked or
     // unreadable, or when its first item is empty. Never throws for a bad file.
     std::optional<std::string> TakeNext();
@@ -77,8 +87,12 @@ public:
     const std::filesystem::path& path() const { return file_; }
 
 private:
+    void reportLink();
+
     std::filesystem::path file_;
     std::function<void()> afterRead_;
+    Reporter report_;
+    bool linkReported_ = false; // a link stood in the inbox's place at the last look, and was reported
 };
 
 enum class InboxAppendResult {
@@ -86,6 +100,7 @@ enum class InboxAppendResult {
     TooLong, // the text is longer than InboxTextLimit
     Full,    // the inbox already holds InboxKeepLimit bytes or would then
     Busy,    // another program held the lock for the whole wait
+    Link,    // a symbolic link stands in the inbox's place: nothing was written through it
     Failed,  // the file could not be opened or written (nothing was left behind)
 };
 

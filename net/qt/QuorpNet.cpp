@@ -29,8 +29,8 @@ private:
 
 QuorpNet::QuorpNet(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
                    NetOptions options, QObject* parent)
-    : QObject(parent), state_(state), port_(options.port), maxReplyBytes_(options.maxReplyBytes), pump_(pump),
-      clock_(clock), timer_(options.timer), socket_(new QTcpSocket(this)) {
+    : QObject(parent), state_(state), port_(options.port), pump_(pump), clock_(clock), timer_(options.timer),
+      socket_(new QTcpSocket(this)) {
     setObjectName("QuorpNetClient");
     if (timer_ == nullptr) {
         ownTimer_ = std::make_unique<QtNetTimer>(this);
@@ -65,6 +65,7 @@ FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
 
     // 2. The request.
     PrepareFetch(state_, request.host, request.path, request.version);
+    maxReplyBytes_ = request.maxReplyBytes;
     if (!CanStartFetch(request.host, request.path)) return FetchOutcome::CannotStart;
 
     // 3. The connection; it is established (or not) while the connect phase lets events run.
@@ -141,6 +142,11 @@ void QuorpNet::setStatus(const std::string& status) {
 
 void QuorpNet::showProgress(std::int32_t netTicks) {
     if (window_) window_->setProgress(ProgressBarValue(netTicks));
+}
+
+void QuorpNet::setNetTicks(std::int32_t netTicks) {
+    state_.NetTicks = netTicks;
+    showProgress(netTicks);
 }
 
 void QuorpNet::addNetTicks(std::int32_t amount) {

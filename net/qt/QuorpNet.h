@@ -1,4 +1,5 @@
 #pragma once
+#include "net/NetFetcher.h"
 #include "net/NetState.h"
 #include "net/NetTimerSource.h"
 #include "platform/Clock.h"
@@ -21,21 +22,6 @@ class frmNetStat;
 struct NetOptions {
     NetTimerSource* timer = nullptr;
     std::uint16_t port = HttpPort;
-    std::size_t maxReplyBytes = MaxReplyBytes;
-};
-
-// One fetch of one document.
-struct FetchRequest {
-    std::string host;
-    std::string path;
-    HttpVersion version = HttpVersion::Http11;
-    // Show frmNetStat with "Connecting..." right after starting the connection (the update check and the
-    // web browser do; the weather reporter's callers show it themselves).
-    bool showConnectingWindow = false;
-    // Show the bar's maximum just before the receive phase (the weather reporter).
-    bool fullBarBeforeReceive = false;
-    // The status text of the receive phase; empty leaves the status as it is.
-    std::string receiveStatus;
 };
 
 // The socket `QuorpNet` with its handlers, `NetTimer`, the status window `frmNetStat` and the fetch
@@ -44,7 +30,7 @@ struct FetchRequest {
 // One fetch at a time: a fetch started while another one waits (from a timer or a click handled inside
 // that wait) is refused at once with FetchOutcome::Busy and changes nothing, so no feature can read
 // another's reply as its own.
-class QuorpNet final : public QObject {
+class QuorpNet final : public QObject, public NetFetcher {
     Q_OBJECT
 public:
     // The waits let events run through `pump`; the receive phase measures its passes with `clock`.
@@ -52,28 +38,21 @@ public:
              NetOptions options = {}, QObject* parent = nullptr);
     ~QuorpNet() override;
 
-    // Runs the fetch protocol; returns when the reply is in NetReply, or on failure. On return the status
-    // window is still up when it was; the caller unloads it, reads the reply with takeReply() and closes
-    // the socket when it is done.
-    FetchOutcome fetch(const FetchRequest& request);
+    FetchOutcome fetch(const FetchRequest& request) override;
     bool busy() const { return fetching_; }
     // Ends a waiting fetch as FetchOutcome::Cancelled (for shutdown); does nothing otherwise.
     void cancel();
 
-    // The socket's Close.
-    void closeSocket();
-    // NetReply, leaving it empty.
-    std::string takeReply();
+    void closeSocket() override;
+    std::string takeReply() override;
     NetState& state() { return state_; }
 
-    // The status window: loaded and shown with a status text, updated while loaded, unloaded.
-    void showStatusWindow(const std::string& status);
-    void setStatus(const std::string& status);
-    // Shows a tick count on netprogbar (within the bar's range) when the window is loaded.
-    void showProgress(std::int32_t netTicks);
-    // For StripTags and the browser's filters: adds to NetTicks while it is below NetTicksMax and shows it.
-    void addNetTicks(std::int32_t amount);
-    void unloadStatusWindow();
+    void showStatusWindow(const std::string& status) override;
+    void setStatus(const std::string& status) override;
+    void unloadStatusWindow() override;
+    void showProgress(std::int32_t netTicks) override;
+    void setNetTicks(std::int32_t netTicks) override;
+    void addNetTicks(std::int32_t amount) override;
     frmNetStat* statusWindow() const;
 
     QTcpSocket* socket() const { return socket_; }
@@ -86,7 +65,7 @@ private:
 
     NetState& state_;
     std::uint16_t port_;
-    std::size_t maxReplyBytes_;
+    std::size_t maxReplyBytes_ = MaxReplyBytes; // the current fetch's
     platform::EventPump& pump_;
     const platform::Clock& clock_;
     std::unique_ptr<NetTimerSource> ownTimer_;

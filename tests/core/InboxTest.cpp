@@ -226,6 +226,44 @@ TEST_F(InboxFileTest, WhatCannotBeReadOrEmptiedIsLeftAloneAndNotSpoken) {
     }
 }
 
+// A symbolic link in the inbox's place points at a file that is not the inbox: that file is neither read
+// nor cut nor written, and nothing is created where a dangling link points. A link is reported once
+// however often it is looked at, and again when it comes back after the inbox was gone.
+TEST_F(InboxFileTest, ASymbolicLinkInTheInboxsPlaceIsLeftAloneAndReportedOnce) {
+    const auto target = folder / "someone-elses.txt";
+    const auto missing = folder / "missing.txt";
+    const std::string precious = "\"first line of another file\"\nsecond line\n";
+    std::ofstream(target, std::ios::binary) << precious;
+    std::vector<std::string> reports;
+    Inbox inbox(file);
+    inbox.setReporter([&](const std::string& line) { reports.push_back(line); });
+
+    std::size_t links = 0;
+    for (const auto& pointsTo : {target, missing, target}) {
+        SCOPED_TRACE(pointsTo);
+        std::filesystem::remove(file);
+        EXPECT_EQ(inbox.TakeNext(), std::nullopt);
+        std::filesystem::create_symlink(pointsTo, file);
+        ++links;
+        for (int tick = 0; tick < 5; ++tick)
+            EXPECT_EQ(inbox.TakeNext(), std::nullopt);
+        EXPECT_EQ(AppendToInbox(file, "through the link"), InboxAppendResult::Link);
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        ASSERT_EQ(reports.size(), links);
+        EXPECT_NE(reports.back().find(file.string()), std::string::npos) << reports.back();
+        EXPECT_NE(reports.back().find("symbolic link"), std::string::npos) << reports.back();
+    }
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), precious);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+
+    // A regular file in its place is read as usual.
+    std::filesystem::remove(file);
+    write("\"Hello\"\n");
+    EXPECT_EQ(inbox.TakeNext(), "Hello");
+    EXPECT_EQ(reports.size(), links);
+}
+
 TEST_F(InboxFileTest, TextAppendedAfterTheReadingIsKeptForTheNextTick) {
     struct Case {
         std::string content;

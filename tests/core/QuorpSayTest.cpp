@@ -129,6 +129,21 @@ TEST_F(QuorpSayTest, AFullInboxIsReportedAndLeftAsItWas) {
     EXPECT_EQ(std::filesystem::file_size(inbox), waiting.size());
 }
 
+TEST_F(QuorpSayTest, AnInboxThatIsASymbolicLinkIsNotWrittenThrough) {
+    pretendRunning();
+    const auto target = root / "someone-elses.txt";
+    std::ofstream(target, std::ios::binary) << "keep me\n";
+    for (const auto& pointsTo : {target, root / "missing.txt"}) {
+        SCOPED_TRACE(pointsTo);
+        std::filesystem::remove(inbox);
+        std::filesystem::create_symlink(pointsTo, inbox);
+        EXPECT_EQ(say({"Hello"}), InboxFailed);
+        EXPECT_NE(err.str().find("symbolic link"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(readFile(target), "keep me\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "missing.txt")));
+}
+
 TEST(Utf8ToLatin1Test, CharactersUpToFFBecomeTheirByteOthersAQuestionMarkInvalidBytesStay) {
     struct Case {
         std::string in;

@@ -262,6 +262,38 @@ TEST_F(SchedulerTest, MouseMovedEveryFewSecondsKeepsRandomPhrasesAway) {
     EXPECT_TRUE(scheduler.state().UserIdle); // most ticks fall between two moves
 }
 
+// A mouse moved every few seconds leaves most ticks a second or two of idleness, so the hour would fall
+// into such a pause: with IdleOn the hour needs ten seconds without input.
+TEST_F(SchedulerTest, WithIdleOnTheHourIsAnnouncedOnlyAfterTenSecondsWithoutInput) {
+    struct Case {
+        std::string name;
+        std::string idleOn;
+        int inputEveryTicks;   // 0: none but the one before each hour
+        long long quietMs;     // with no rhythm: the last input comes this long before each full hour
+        std::size_t announced; // of the three hours
+    };
+    settings.QuorpOn = "OFF";
+    for (const Case& c :
+         {Case{"mouse every 3 s", "ON", 30, 0, 0}, Case{"mouse every 3 s, IdleOn off", "OFF", 30, 0, 3},
+          Case{"quiet for 10 s", "ON", 0, 10000, 3}, Case{"quiet for 8.4 s", "ON", 0, 8400, 0}}) {
+        SCOPED_TRACE(c.name);
+        settings.IdleOn = c.idleOn;
+        Scheduler fresh = freshScheduler();
+        startAt(at(13, 30, 0));
+        idle.lastInput = clock.ticks;
+        beforeTick = [&] {
+            const bool rhythm = c.inputEveryTicks > 0 && tickNumber % c.inputEveryTicks == 1;
+            const bool beforeHour = c.inputEveryTicks == 0 && clock.msOfDay % 3600000 == 3600000 - c.quietMs;
+            if (rhythm || beforeHour) idle.lastInput = clock.ticks;
+        };
+        run(3 * 36000, fresh);
+        const auto spoken = actions.only("Speak");
+        EXPECT_EQ(spoken.size(), c.announced);
+        for (const Call& call : spoken)
+            EXPECT_EQ(call.time.substr(2), ":00:00.0");
+    }
+}
+
 TEST_F(SchedulerTest, AnIdleUserHearsPhrasesAlsoWhenTheDesktopCannotTellIdleTime) {
     struct Case {
         std::string name;
@@ -405,6 +437,31 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
     EXPECT_EQ(actions.only("Speak").size(), 1u);
 }
 
+TEST_F(SchedulerTest, AnInboxThatIsASymbolicLinkIsNotSpokenNorEmptiedAndLoggedOnce) {
+    const auto file = inboxHolding("scheduler_inbox_link", nullptr);
+    const auto target = file.parent_path() / "someone-elses.txt";
+    const auto log = file.parent_path() / "quorperr.log";
+    std::filesystem::remove(log);
+    std::ofstream(target, std::ios::binary) << "\"first line\"\nsecond line\n";
+    std::filesystem::create_symlink(target, file);
+    Inbox inbox(file);
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
+    startAt(at(10, 1, 0));
+
+    run(100, withInbox);
+
+    EXPECT_TRUE(actions.only("Speak").empty());
+    EXPECT_EQ(std::filesystem::file_size(target), 25u);
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("1-1-2000: Inbox Error #", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(file.string() + " is a symbolic link"), std::string::npos) << lines[0];
+}
+
 struct ScriptedHint : platform::FileChangeHint {
     bool changed = false;
     int questions = 0;
@@ -420,9 +477,10 @@ TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) 
     ScriptedHint hint;
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox, &hint});
     startAt(at(10, 1, 0));
-    withInbox.Tick(); // the first look always happens
+    withInbox.Tick();                                               // the first look always happens
     std::ofstream(file, std::ios::binary) << "\"Unannounced\"\r\n"; // written where no change is reported
-    for (int tick = 1; tick < InboxSafetyLookTicks; ++tick) withInbox.Tick();
+    for (int tick = 1; tick < InboxSafetyLookTicks; ++tick)
+        withInbox.Tick();
     EXPECT_TRUE(actions.only("Speak").empty());
     withInbox.Tick();
     ASSERT_EQ(actions.only("Speak").size(), 1u); // the safety look finds it

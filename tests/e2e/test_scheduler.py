@@ -64,6 +64,33 @@ class Scheduler(unittest.TestCase):
         self.assertEqual(len(said_bursts), len(bursts) - 1)
         self.assertGreater(said_bursts[-1][1] - said_bursts[0][0], 2.8, f"heard {bursts}")
 
+    def test_a_link_named_like_the_inbox_is_left_alone(self):
+        program = quiet_program().start()
+        other = os.path.join(tempfile.mkdtemp(prefix="quorp-other-"), "notes.txt")
+        content = b'"A first line nobody wants read aloud."\r\nsecond line\r\n'
+        with open(other, "wb") as file:
+            file.write(content)
+        try:
+            program.wait_for_tray()
+            inbox = program.path("quorpin.mip")
+            with Recording(self.audio) as sound:
+                os.symlink(other, inbox)
+                time.sleep(6)  # more than one look at an inbox that reports no change
+                result = subprocess.run([program.path("quorp-say"), "through the link"], capture_output=True,
+                                        text=True, env=program.env)
+                time.sleep(1)
+        finally:
+            program.terminate()
+        self.assertEqual(result.returncode, 4)
+        self.assertIn("symbolic link", result.stderr)
+        self.assertTrue(os.path.islink(inbox))
+        with open(other, "rb") as file:
+            self.assertEqual(file.read(), content)
+        self.assertEqual(sound.bursts(), [])
+        with open(program.path("quorperr.log")) as log:
+            lines = log.read().splitlines()
+        self.assertEqual(len([line for line in lines if "symbolic link" in line]), 1, lines)
+
     def test_no_program_running_is_reported_by_quorp_say(self):
         program = quiet_program()
         result = subprocess.run([program.path("quorp-say"), "hello"], capture_output=True, text=True,

@@ -20,7 +20,10 @@ class UpdateServer(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        try:
+            self.wfile.write(body)
+        except ConnectionError:
+            pass  # the program drops a reply that is too large without reading it to the end
 
     def log_message(self, *args):
         pass
@@ -69,6 +72,14 @@ class UpdateCheck(unittest.TestCase):
     def test_update_available(self):
         self.check_from_menu(b"CURRENTVERSION=5.2\r\nMNOTES\r\nA new hat.\r\nENDMNOTES\r\n",
                              "QuorpNet: Update available!")
+
+    # Plain HTTP: anyone on the way can send a well-formed file of any size. It must end in a prompt
+    # "not connected" box, not in a frozen program.
+    def test_huge_version_or_notes(self):
+        for version_file in (b"CURRENTVERSION=" + b"9" * 15_000_000 + b"\r\nMNOTES\r\nx\r\nENDMNOTES\r\n",
+                             b"CURRENTVERSION=5.2\r\nMNOTES\r\n" + b"notes " * 1_400_000 + b"ENDMNOTES\r\n"):
+            with self.subTest(size=len(version_file)):
+                self.check_from_menu(version_file, "QuorpNet: Not connected!")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,12 @@
 #pragma once
 // Test parts for the network: a real HTTP server on loopback with scripted behaviour, a driven clock and
-// NetTimer, and recording message boxes.
-#include "net/MessageBoxes.h"
+// NetTimer; and the recording message boxes.
 #include "net/NetTimerSource.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/qt/QtEventPump.h"
+
+#include "RecordingBoxes.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -161,34 +162,6 @@ private:
     std::uint32_t now_ = 100'000;
     bool running_ = false;
     std::function<void()> onTick_;
-};
-
-// Records every box; answers Yes or No as told.
-class RecordingBoxes final : public MessageBoxes {
-public:
-    struct Box {
-        std::string kind; // "information" or "yesno"
-        std::string title;
-        std::string text;
-    };
-    void information(const std::string& title, const std::string& text) override {
-        boxes.push_back({"information", title, text});
-        if (onBox) onBox();
-    }
-    bool askYesNo(const std::string& title, const std::string& text) override {
-        boxes.push_back({"yesno", title, text});
-        if (onBox) onBox();
-        return answerYes;
-    }
-    std::vector<Box> boxes;
-    bool answerYes = false;
-    std::function<void()> onBox;
-};
-
-class RecordingBrowser final : public UrlOpener {
-public:
-    void openUrl(const std::string& url) override { opened.push_back(url); }
-    std::vector<std::string> opened;
 };
 
 } // namespace quorp::net::test

@@ -121,22 +121,30 @@ TEST_F(QuorpNetTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
     EXPECT_FALSE(ReplyUsable(FetchOutcome::NotClosed, false));
 }
 
-TEST_F(QuorpNetTest, AReplyLargerThanTheCapFailsAndIsDropped) {
+// Each fetch names its cap; one that names none gets MaxReplyBytes.
+TEST_F(QuorpNetTest, AReplyLargerThanTheFetchsCapFailsAndIsDropped) {
     struct Case {
         const char* name;
+        std::size_t cap;
         std::size_t size;
         bool keepOpen;
         FetchOutcome outcome;
     };
     platform::QtEventPump pump;
     platform::SystemClock clock;
-    for (const Case& c : {Case{"at_the_cap", MaxReplyBytes, false, FetchOutcome::Complete},
-                          Case{"one_byte_over", MaxReplyBytes + 1, false, FetchOutcome::TooLarge},
-                          Case{"endless_stream", 3 * MaxReplyBytes, true, FetchOutcome::TooLarge}}) {
+    for (const Case& c :
+         {Case{"at_the_default_cap", MaxReplyBytes, MaxReplyBytes, false, FetchOutcome::Complete},
+          Case{"one_byte_over", MaxReplyBytes, MaxReplyBytes + 1, false, FetchOutcome::TooLarge},
+          Case{"endless_stream", MaxReplyBytes, 3 * MaxReplyBytes, true, FetchOutcome::TooLarge},
+          Case{"at_a_small_cap", 1000, 1000, false, FetchOutcome::Complete},
+          Case{"over_a_small_cap", 1000, 1001, false, FetchOutcome::TooLarge},
+          Case{"much_over_a_small_cap", 1000, 15'000'000, false, FetchOutcome::TooLarge}}) {
         LoopbackServer server(ServerScript::answer(QByteArray(qsizetype(c.size), 'z'), 1, 0, c.keepOpen));
         QuorpNet net(state, pump, clock, NetOptions{nullptr, server.port()});
+        FetchRequest r = request();
+        if (c.cap != MaxReplyBytes) r.maxReplyBytes = c.cap;
 
-        EXPECT_EQ(net.fetch(request()), c.outcome) << c.name;
+        EXPECT_EQ(net.fetch(r), c.outcome) << c.name;
 
         if (c.outcome == FetchOutcome::TooLarge) {
             EXPECT_EQ(state.NetReply.size(), 0u) << c.name;

@@ -97,7 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::NotConnected, ""},
         FileCase{"separator_shorter_than_three", "CURRENTVERSION=5.1\r\nMNOTES\r\nENDMNOTES",
                  Kind::NotConnected, ""},
-        FileCase{"empty_reply", "", Kind::NotConnected, ""}),
+        FileCase{"empty_reply", "", Kind::NotConnected, ""},
+        // A version is a few characters; a longer text there is no version file.
+        FileCase{"version_of_32_characters",
+                 "CURRENTVERSION=" + std::string(32, '9') + "\r\nMNOTES:\r\nx\r\nENDMNOTES",
+                 Kind::UpdateAvailable, offer(std::string(32, '9'), "x\r\n")},
+        FileCase{"version_of_33_characters",
+                 "CURRENTVERSION=" + std::string(33, '9') + "\r\nMNOTES:\r\nx\r\nENDMNOTES",
+                 Kind::NotConnected, ""},
+        FileCase{"version_of_a_megabyte",
+                 "CURRENTVERSION=" + std::string(1 << 20, '9') + "\r\nMNOTES:\r\nx\r\nENDMNOTES",
+                 Kind::NotConnected, ""},
+        // The notes shown are cut to 4 KB, and never inside a character's UTF-8 bytes.
+        FileCase{"notes_of_4_KB", "CURRENTVERSION=6.0\r\nMNOTES:\r\n" + std::string(4096, 'n') + "ENDMNOTES",
+                 Kind::UpdateAvailable, offer("6.0", std::string(4096, 'n'))},
+        FileCase{"notes_of_a_megabyte",
+                 "CURRENTVERSION=6.0\r\nMNOTES:\r\n" + std::string(1 << 20, 'n') + "ENDMNOTES",
+                 Kind::UpdateAvailable, offer("6.0", std::string(4096, 'n') + "...")},
+        FileCase{"notes_cut_before_a_character_that_straddles_the_cut",
+                 "CURRENTVERSION=6.0\r\nMNOTES:\r\n" + std::string(4095, 'n') + "\xc3\xa9" + "more" +
+                     "ENDMNOTES",
+                 Kind::UpdateAvailable, offer("6.0", std::string(4095, 'n') + "...")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(VersionFileReader, ReadsVersionAndNotes) {

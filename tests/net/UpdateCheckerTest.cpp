@@ -1,8 +1,9 @@
 // "Check for Updates" against a real HTTP server on loopback, with recording message boxes; and the real
 // message boxes and browser opener.
 #include "net/UpdateChecker.h"
-#include "net/qt/QtMessageBoxes.h"
 #include "net/UpdateCheck.h"
+#include "net/qt/QtMessageBoxes.h"
+#include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
 #include "platform/qt/SystemClock.h"
 
@@ -132,6 +133,15 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
          UpToDateTitle, From::FirstData},
         {"more_than_the_cap", true,
          ServerScript::answer(test::httpReply(file + QByteArray(qsizetype(MaxReplyBytes), ' ')), 1, 0, true),
+         NotConnectedTitle, From::None},
+        // Well-formed, but far larger than a version file: dropped as it arrives, never shown.
+        {"a_15_MB_version", true,
+         ServerScript::answer(test::httpReply("CURRENTVERSION=" + QByteArray(15'000'000, '9') +
+                                              "\r\nMNOTES:\r\nx\r\nENDMNOTES\r\n")),
+         NotConnectedTitle, From::None},
+        {"8_MB_of_notes", true,
+         ServerScript::answer(test::httpReply("CURRENTVERSION=6.0\r\nMNOTES:\r\n" +
+                                              QByteArray(8'000'000, 'n') + "ENDMNOTES\r\n")),
          NotConnectedTitle, From::None},
     };
     for (const Case& c : cases) {

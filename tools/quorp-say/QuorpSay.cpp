@@ -37,7 +37,7 @@ Exit codes:
   1  usage error: unknown option, nothing to say, or a text too long
   2  quorp is not running for this user (nothing was written)
   3  the inbox holds too many texts waiting to be spoken (nothing was written)
-  4  the inbox could not be locked or written (nothing was written)
+  4  the inbox could not be locked or written, or is a symbolic link (nothing was written)
 )";
 
 bool onlyBlanks(std::string_view text) {
@@ -142,7 +142,8 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         return UsageError;
     }
 
-    const std::filesystem::path lockPath = platform::InstanceLockPath(environment.xdgRuntimeDir, environment.uid);
+    const std::filesystem::path lockPath =
+        platform::InstanceLockPath(environment.xdgRuntimeDir, environment.uid);
     if (!RunningInstance(lockPath)) {
         err << "quorp-say: quorp is not running, so nothing was said. Start quorp and try again.\n";
         return NotRunning;
@@ -164,6 +165,11 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         return InboxFull;
     case core::InboxAppendResult::Busy:
         err << "quorp-say: another program keeps " << inbox.string() << " locked; nothing was written.\n";
+        return InboxFailed;
+    case core::InboxAppendResult::Link:
+        err << "quorp-say: " << inbox.string()
+            << " is a symbolic link, not quorp's inbox; nothing was written. Remove the link and try "
+               "again.\n";
         return InboxFailed;
     case core::InboxAppendResult::Failed:
         break;
