@@ -61,17 +61,19 @@ int ProgressBarValue(std::int32_t netTicks);
 
 // The fetch protocol's decisions.
 
-// Steps 1 and 2 (after the socket was closed): resets the flags, sets host and path, builds the request.
+// Before connecting (the socket is closed): resets the flags, sets host and path, builds the request.
 void PrepareFetch(NetState& state, std::string_view host, std::string_view path, HttpVersion version);
 // Whether a request can be started at all. A host that could not be a host name (empty, blanks, control
 // characters...) is refused at once, and so is a path with control characters, which would break the
 // request's lines apart; such a fetch fails without waiting.
 bool CanStartFetch(std::string_view host, std::string_view path);
-// Step 4 ends on the first data or when NetTicks has reached NetTicksMax.
+// The wait for the connection and the first data ends when data came or NetTicks has reached NetTicksMax.
 bool ConnectPhaseDone(const NetState& state);
-// Step 6, one pass: counts the pass, crediting `elapsedMs` spent waiting in it (see ReceivePassesPerMs).
+// One pass of the wait for the rest of the reply: counts the pass, crediting `elapsedMs` spent waiting in it
+// (see ReceivePassesPerMs).
 void CountReceivePass(NetState& state, std::uint32_t elapsedMs);
-// Step 6 ends when the server closed, the reply grew too large, or NetTicks has reached NetTicksMax.
+// The wait for the rest of the reply ends when the server closed, the reply grew too large, or NetTicks has
+// reached NetTicksMax.
 bool ReceivePhaseDone(const NetState& state);
 
 enum class FetchOutcome {

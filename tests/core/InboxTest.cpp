@@ -195,35 +195,47 @@ TEST_F(InboxFileTest, ALockedFileIsLeftForALaterTick) {
     EXPECT_EQ(inbox.TakeNext(), "Hello");
 }
 
-TEST_F(InboxFileTest, WhatCannotBeReadOrEmptiedIsLeftAloneAndNotSpoken) {
-    struct Case {
-        std::string name;
-        std::function<void(const std::filesystem::path&)> make;
-    };
-    const bool root = ::geteuid() == 0;
-    for (const Case& c : {
-             Case{"a folder", [](const auto& path) { std::filesystem::create_directory(path); }},
-             Case{"a FIFO without a writer",
-                  [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-             Case{"a file we may not read",
-                  [](const auto& path) {
-                      std::ofstream(path) << "\"secret\"\n";
-                      std::filesystem::permissions(path, std::filesystem::perms::none);
-                  }},
-             Case{"a file we may read but not empty",
-                  [](const auto& path) {
-                      std::ofstream(path) << "\"again and again\"\n";
-                      std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-                  }},
-         }) {
+struct UnusableInbox {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+};
+
+void expectLeftAloneAndNotSpoken(const std::filesystem::path& file, const std::vector<UnusableInbox>& cases) {
+    for (const UnusableInbox& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(file);
         c.make(file);
-        if (root && c.name.find("may") != std::string::npos) continue; // root reads and writes anyway
         Inbox inbox(file);
         EXPECT_EQ(inbox.TakeNext(), std::nullopt);
         EXPECT_EQ(inbox.TakeNext(), std::nullopt);
     }
+}
+
+TEST_F(InboxFileTest, WhatCannotBeReadIsLeftAloneAndNotSpoken) {
+    expectLeftAloneAndNotSpoken(
+        file,
+        {
+            {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }},
+            {"a FIFO without a writer", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        });
+}
+
+// Root reads and writes these anyway; inbox_test_as_user runs this test as an ordinary user.
+TEST_F(InboxFileTest, WhatWeMayNotReadOrEmptyIsLeftAloneAndNotSpoken) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads and writes every file";
+    expectLeftAloneAndNotSpoken(
+        file, {
+                  {"a file we may not read",
+                   [](const auto& path) {
+                       std::ofstream(path) << "\"secret\"\n";
+                       std::filesystem::permissions(path, std::filesystem::perms::none);
+                   }},
+                  {"a file we may read but not empty",
+                   [](const auto& path) {
+                       std::ofstream(path) << "\"again and again\"\n";
+                       std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+                   }},
+              });
 }
 
 // A symbolic link in the inbox's place points at a file that is not the inbox: that file is neither read
