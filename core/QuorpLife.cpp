@@ -17,13 +17,6 @@ bool QuorpLife::Start() {
     mod.WeatherFailCount = 0;
     p_.window.hideCharacter();
 
-    if (!p_.instance.acquire()) {
-        p_.window.showAlreadyRunning();
-        mod.VoiceFailed = true;
-        ShutDown();
-        return false;
-    }
-
     mod.VoiceFailed = false;
     p_.random.seed(p_.clock.tickCountMs());
     p_.window.moveToOrigin();

@@ -107,7 +107,6 @@ struct FakeWindow : core::MainWindowPort {
     void focusSayItWindow() override { log.push_back("focusSayItWindow"); }
     void hideCharacter() override { log.push_back("hideCharacter"); }
     void moveToOrigin() override { log.push_back("moveToOrigin"); }
-    void showAlreadyRunning() override { log.push_back("showAlreadyRunning"); }
     void loadFrames() override { log.push_back("loadFrames"); }
     void bringToForeground() override { log.push_back("bringToForeground"); }
     void setSchedulerEnabled(bool enabled) override { log.push_back(enabled ? "schedulerOn" : "schedulerOff"); }
@@ -130,11 +129,6 @@ struct FakeTray : platform::TrayIcon {
     bool isShown() const override { return shown; }
     void showMenu() override { log.push_back("menu"); }
     void setClickHandler(std::function<void(platform::TrayButton, platform::KeyModifiers)>) override {}
-};
-
-struct FakeInstance : platform::InstanceGuard {
-    bool first = true;
-    bool acquire() override { return first; }
 };
 
 struct FakeEffects : settings::SettingsEffects {

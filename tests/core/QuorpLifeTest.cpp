@@ -14,10 +14,9 @@ namespace {
 struct LifeFixture : PipelineParts {
     LifeFixture() : PipelineParts(3) {}
     FakeTray tray;
-    FakeInstance instance;
     FakeEffects effects;
     FakeProgress progress;
-    core::QuorpLife life{{mod, window, instance, tray, voice, pipeline, random, clock, pump, effects, progress}};
+    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress}};
 
     bool windowDid(const std::string& what) {
         return std::find(window.log.begin(), window.log.end(), what) != window.log.end();
@@ -50,17 +49,6 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     EXPECT_EQ(mod.PhraseBook.randomPhrases.texts,
               std::vector<std::string>{"The more you run over a dead cat, the flatter it gets."});
     EXPECT_EQ(factory.last->spoken(), std::vector<std::string>{"Hi there"});
-}
-
-TEST_F(LifeFixture, SecondCopyShowsTheMessageAndEndsWithoutTrayOrGoodbye) {
-    instance.first = false;
-    EXPECT_FALSE(life.Start());
-    EXPECT_TRUE(windowDid("showAlreadyRunning"));
-    EXPECT_TRUE(windowDid("quit"));
-    EXPECT_FALSE(windowDid("loadFrames"));
-    EXPECT_TRUE(std::none_of(tray.log.begin(), tray.log.end(), [](auto& e) { return e.rfind("add", 0) == 0; }));
-    EXPECT_EQ(factory.last, nullptr); // no engine was ever created, so nothing was said
-    EXPECT_FALSE(std::filesystem::exists(mod.file("phrases.phraseFile")));
 }
 
 TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {
