@@ -45,7 +45,12 @@ bool QuorpLife::Start() {
         const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
         p_.voice.SpeakAsync(shaped.text, shaped.flags);
         p_.window.showAndRepaint();
-        p_.voice.WaitUntilSpoken(10);
+        // Wait for the greeting, not for whatever cut into it: once another text has taken its place (an
+        // inbox text, a click on the tray), the greeting is over and the tray icon comes.
+        for (;;) {
+            p_.pump.pumpEvents();
+            if (p_.voice.WaitUntilDone(10) || p_.voice.SpokenText() != shaped.text) break;
+        }
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
         if (shuttingDown_) return false; // asked to end while the greeting was awaited

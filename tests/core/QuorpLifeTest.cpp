@@ -51,6 +51,50 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     EXPECT_EQ(factory.last->spoken(), std::vector<std::string>{"Hi there"});
 }
 
+// Start-up waits for its greeting, but not for a text that cut into it: the tray icon comes as soon as the
+// greeting is over, however long the text that replaced it goes on.
+TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
+    struct Case {
+        const char* name;
+        bool cutIn;        // an inbox text is spoken at the first event of the greeting's wait
+        bool mayInterrupt; // whether that text may cut into the greeting
+        int trayAtPump;    // events let through before the tray icon is added
+    } cases[] = {
+        {"greeting alone", false, true, 5},
+        {"text cuts into the greeting", true, true, 1},
+        {"text may not cut in and is dropped", true, false, 5},
+    };
+    constexpr int greetingEndsAt = 5, cutInTextEndsAt = 40;
+    factory.busyAfterSpeak = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::QuorpMod freshMod;
+        freshMod.ProgramFolder = mod.ProgramFolder;
+        FakePump eventPump;
+        FakeTray trayIcon;
+        speech::VoiceEngine engine{factory, eventPump, freshMod.Settings, events};
+        core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
+        core::QuorpLife starting{
+            {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
+        bool cutIn = false;
+        eventPump.onPump = [&] {
+            FakeEngine& fake = *factory.last;
+            if (eventPump.pumps == 1 && c.cutIn) {
+                freshMod.MayInterrupt = c.mayInterrupt;
+                speaking.Speak("A long text from the inbox");
+                cutIn = fake.spoken().back().find("A long text from the inbox") != std::string::npos;
+            }
+            if (eventPump.pumps == (cutIn ? cutInTextEndsAt : greetingEndsAt)) fake.busy = false;
+        };
+        factory.last = nullptr;
+        ASSERT_TRUE(starting.Start());
+        EXPECT_EQ(eventPump.pumps, c.trayAtPump);
+        EXPECT_TRUE(trayIcon.shown);
+        EXPECT_FALSE(freshMod.StartupRunning);
+        EXPECT_EQ(cutIn, c.cutIn && c.mayInterrupt);
+    }
+}
+
 TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {
     factory.installed = false;
     ASSERT_TRUE(life.Start());

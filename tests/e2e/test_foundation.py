@@ -91,6 +91,22 @@ class Foundation(unittest.TestCase):
         bursts = sound.bursts()
         self.assertGreater(bursts[-1][1] - bursts[0][0], 6.0, f"heard {bursts}")
 
+    def test_long_inbox_text_at_start_up_does_not_hold_the_tray_icon_back(self):
+        self.first.kill()
+        program = Quorp()
+        with open(program.path("phrases.phraseFile"), "wb") as phrases:
+            phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\n")
+        long_text = " ".join(["This text waited in the inbox and is read at start-up."] * 10)  # about 30 s
+        with open(program.path("quorpin.mip"), "w") as inbox:
+            inbox.write(f'"{long_text}"\r\n')
+        started = time.monotonic()
+        program.start()
+        self.addCleanup(program.kill)
+        program.wait_for_tray(timeout=40)
+        self.assertLess(time.monotonic() - started, 8)
+        self.assertEqual(os.path.getsize(program.path("quorpin.mip")), 0)  # the text did cut in
+        self.assertEqual(program.terminate(), 0)
+
     def test_sigterm_during_the_greeting_ends_the_program(self):
         self.first.kill()
         program = Quorp()
