@@ -1,5 +1,7 @@
 #include "core/QuorpLife.h"
 
+#include "platform/posix/AtomicFile.h"
+
 namespace quorp::core {
 
 bool ApplyPhraseDefaults(phrases::PhraseBook& book) {
@@ -23,6 +25,8 @@ bool QuorpLife::Start() {
     mod.MayInterrupt = true;
     p_.pipeline.RecentIndex = 1;
 
+    // Saves that were killed half-way left their temporary files behind; nothing else removes them.
+    platform::removeStaleTemporaries(mod.ProgramFolder);
     settings::LoadSettings(mod.file(SettingsFileName), mod.Settings, p_.settingsEffects);
     p_.window.loadFrames();
     phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, p_.phraseProgress);

@@ -39,6 +39,16 @@ TEST_F(LifeFixture, FirstStartInAnEmptyFolderGreetsAndWritesOnlyThePhraseFile) {
     EXPECT_EQ(progress.shows, 0); // no file, so no loading window
 }
 
+TEST_F(LifeFixture, StartUpRemovesTemporariesOfSavesWhoseProcessEnded) {
+    const std::string leftOver = "quorp.ini.tmp-" + std::to_string(::getpid()) + "-42"; // not saving now
+    const std::string running = "phrases.phraseFile.tmp-1-42";                          // pid 1 runs
+    write(leftOver.c_str(), "[Quorp");
+    write(running.c_str(), "PHRASES");
+    ASSERT_TRUE(life.Start());
+    EXPECT_FALSE(std::filesystem::exists(mod.file(leftOver)));
+    EXPECT_TRUE(std::filesystem::exists(mod.file(running)));
+}
+
 TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     const std::string file = "PHRASES\r\nHELLO\r\nHi there\r\nGOODBYE\r\nSee you\r\nBye\r\n";
     write("phrases.phraseFile", file);

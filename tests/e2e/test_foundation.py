@@ -107,6 +107,23 @@ class Foundation(unittest.TestCase):
         self.assertEqual(os.path.getsize(program.path("quorpin.mip")), 0)  # the text did cut in
         self.assertEqual(program.terminate(), 0)
 
+    def test_start_up_removes_temporaries_that_killed_saves_left(self):
+        self.first.kill()
+        program = Quorp()
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        left_over = [f"quorp.ini.tmp-{ended.pid}-1234", f"phrases.phraseFile.tmp-{ended.pid}-99"]
+        kept = [f"phrases.phraseFile.tmp-{os.getpid()}-5", "notes.tmp-1"]  # a running process's save; not ours
+        for name in left_over + kept:
+            with open(program.path(name), "wb") as file:
+                file.write(b"x" * 4096)
+        program.start()
+        self.addCleanup(program.kill)
+        program.wait_for_tray()
+        names = os.listdir(program.folder)
+        self.assertFalse(set(left_over) & set(names))
+        self.assertTrue(set(kept) <= set(names))
+
     def test_sigterm_during_the_greeting_ends_the_program(self):
         self.first.kill()
         program = Quorp()
