@@ -29,9 +29,13 @@ bool QuorpLife::Start() {
     platform::removeStaleTemporaries(mod.ProgramFolder);
     settings::LoadSettings(mod.file(SettingsFileName), mod.Settings, p_.settingsEffects);
     p_.window.loadFrames();
-    phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, p_.phraseProgress);
-    if (ApplyPhraseDefaults(mod.PhraseBook))
-        phrases::SavePhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook); // unwritable: run on
+    const std::filesystem::path phraseFile = mod.file(phrases::PhraseFileName);
+    const phrases::PhraseFileState found =
+        phrases::LoadPhrases(phraseFile, mod.PhraseBook, p_.phraseProgress);
+    // A phrase file that is there but cannot be read is never replaced: the defaults then live in memory
+    // only. One that yielded too little is rewritten, its old content kept beside it first.
+    if (ApplyPhraseDefaults(mod.PhraseBook) && found != phrases::PhraseFileState::Unreadable)
+        phrases::SavePhrasesKeepingOld(phraseFile, mod.PhraseBook); // unwritable: run on
 
     p_.voice.InitVoice();
     try {

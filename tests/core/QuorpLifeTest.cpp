@@ -1,4 +1,5 @@
 #include "CoreFakes.h"
+#include "tests/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,32 @@ TEST_F(LifeFixture, StartUpRemovesTemporariesOfSavesWhoseProcessEnded) {
     ASSERT_TRUE(life.Start());
     EXPECT_FALSE(std::filesystem::exists(mod.file(leftOver)));
     EXPECT_TRUE(std::filesystem::exists(mod.file(running)));
+}
+
+TEST_F(LifeFixture, PhraseFileThatCannotBeReadIsNeverReplaced) {
+    const std::string mine = "PHRASES\r\nHELLO\r\nMy own greeting\r\n";
+    write("phrases.phraseFile", mine);
+    std::filesystem::permissions(mod.file("phrases.phraseFile"), std::filesystem::perms::none);
+    std::filesystem::permissions(mod.ProgramFolder, std::filesystem::perms::all); // a save could replace it
+    const int result = RunAsOrdinaryUser([&] {
+        if (!life.Start()) return 1;
+        if (mod.PhraseBook.greetings.texts != std::vector<std::string>{"Hello!"}) return 2;
+        return factory.last->spoken().back().find("Hello!") == std::string::npos ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0); // started with the defaults in memory
+    EXPECT_EQ(read("phrases.phraseFile"), mine);
+    EXPECT_FALSE(std::filesystem::exists(mod.file("phrases.phraseFile.old")));
+}
+
+TEST_F(LifeFixture, PhraseFileThatYieldsTooLittleIsKeptBesideBeforeItIsRewritten) {
+    std::string randomBytes(20 * 1024, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 11);
+    write("phrases.phraseFile", randomBytes);
+    ASSERT_TRUE(life.Start());
+    EXPECT_TRUE(read("phrases.phraseFile.old") == randomBytes); // no 20 KB of bytes in the failure message
+    EXPECT_EQ(read("phrases.phraseFile"), phrases::FormatPhrases(mod.PhraseBook));
+    EXPECT_EQ(mod.PhraseBook.greetings.texts, std::vector<std::string>{"Hello!"});
 }
 
 TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
