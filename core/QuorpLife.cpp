@@ -52,12 +52,13 @@ bool QuorpLife::Start() {
         p_.voice.StopSpeech();
         const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
         p_.voice.SpeakAsync(shaped.text, shaped.flags);
+        const std::string greetingSpoken = p_.voice.SpokenText();
         p_.window.showAndRepaint();
         // Wait for the greeting, not for whatever cut into it: once another text has taken its place (an
         // inbox text, a click on the tray), the greeting is over and the tray icon comes.
         for (;;) {
             p_.pump.pumpEvents();
-            if (p_.voice.WaitUntilDone(10) || p_.voice.SpokenText() != shaped.text) break;
+            if (p_.voice.WaitUntilDone(10) || p_.voice.SpokenText() != greetingSpoken) break;
         }
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
