@@ -54,9 +54,16 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("quorp"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The previous-instance test comes before anything else is built: a second copy shows its message and
+    // ends, with no timer, engine, inbox or file of its own that could disturb the running copy.
+    platform::LockFileInstanceGuard instance;
+    if (!instance.acquire()) {
+        core::ShowAlreadyRunning();
+        return 0;
+    }
+
     platform::SystemClock clock;
     platform::QtEventPump pump;
-    platform::LockFileInstanceGuard instance;
     core::Random random;
 
     core::QuorpMod mod;
@@ -101,8 +108,7 @@ int main(int argc, char* argv[]) {
     core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox, &inboxChanges});
     window.setSchedulerTick([&] { scheduler.Tick(); });
 
-    core::QuorpLife life(
-        {mod, window, instance, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
+    core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
     tray.setClickHandler([&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
     window.setPictureClickHandler([&] { life.OnPictureClick(); });
     window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });

@@ -48,16 +48,6 @@ function(quorp_test name)
         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# quorp_test_as_user(name TARGET test-executable FILTER gtest-filter): runs the chosen tests of a test
-# executable once more as an ordinary user (tests/run-as-user.sh), for faults that root does not see.
-function(quorp_test_as_user name)
-    cmake_parse_arguments(ARG "" "TARGET;FILTER" "" ${ARGN})
-    add_test(NAME ${name}
-        COMMAND ${PROJECT_SOURCE_DIR}/tests/run-as-user.sh $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
-    set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-endfunction()
-
 function(_quorp_collect_links target out)
     set(seen ${${out}})
     get_target_property(links ${target} LINK_LIBRARIES)

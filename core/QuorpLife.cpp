@@ -1,5 +1,7 @@
 #include "core/QuorpLife.h"
 
+#include "platform/posix/AtomicFile.h"
+
 namespace quorp::core {
 
 bool ApplyPhraseDefaults(phrases::PhraseBook& book) {
@@ -17,24 +19,23 @@ bool QuorpLife::Start() {
     mod.WeatherFailCount = 0;
     p_.window.hideCharacter();
 
-    if (!p_.instance.acquire()) {
-        p_.window.showAlreadyRunning();
-        mod.VoiceFailed = true;
-        ShutDown();
-        return false;
-    }
-
     mod.VoiceFailed = false;
     p_.random.seed(p_.clock.tickCountMs());
     p_.window.moveToOrigin();
     mod.MayInterrupt = true;
     p_.pipeline.RecentIndex = 1;
 
+    // Saves that were killed half-way left their temporary files behind; nothing else removes them.
+    platform::removeStaleTemporaries(mod.ProgramFolder);
     settings::LoadSettings(mod.file(SettingsFileName), mod.Settings, p_.settingsEffects);
     p_.window.loadFrames();
-    phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, p_.phraseProgress);
-    if (ApplyPhraseDefaults(mod.PhraseBook))
-        phrases::SavePhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook); // unwritable: run on
+    const std::filesystem::path phraseFile = mod.file(phrases::PhraseFileName);
+    const phrases::PhraseFileState found =
+        phrases::LoadPhrases(phraseFile, mod.PhraseBook, p_.phraseProgress);
+    // A phrase file that is there but cannot be read is never replaced: the defaults then live in memory
+    // only. One that yielded too little is rewritten, its old content kept beside it first.
+    if (ApplyPhraseDefaults(mod.PhraseBook) && found != phrases::PhraseFileState::Unreadable)
+        phrases::SavePhrasesKeepingOld(phraseFile, mod.PhraseBook); // unwritable: run on
 
     p_.voice.InitVoice();
     try {
@@ -51,8 +52,14 @@ bool QuorpLife::Start() {
         p_.voice.StopSpeech();
         const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
         p_.voice.SpeakAsync(shaped.text, shaped.flags);
+        const std::string greetingSpoken = p_.voice.SpokenText();
         p_.window.showAndRepaint();
-        p_.voice.WaitUntilSpoken(10);
+        // Wait for the greeting, not for whatever cut into it: once another text has taken its place (an
+        // inbox text, a click on the tray), the greeting is over and the tray icon comes.
+        for (;;) {
+            p_.pump.pumpEvents();
+            if (p_.voice.WaitUntilDone(10) || p_.voice.SpokenText() != greetingSpoken) break;
+        }
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
         if (shuttingDown_) return false; // asked to end while the greeting was awaited

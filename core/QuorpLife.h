@@ -4,7 +4,6 @@
 #include "core/SpeakingPipeline.h"
 #include "phrases/PhraseFile.h"
 #include "platform/Clock.h"
-#include "platform/InstanceGuard.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsFile.h"
 #include "speech/VoiceEngine.h"
@@ -23,7 +22,6 @@ class MainWindowPort : public CharacterWindow {
 public:
     virtual void hideCharacter() = 0;
     virtual void moveToOrigin() = 0;
-    virtual void showAlreadyRunning() = 0; // the message box; returns when it is closed
     virtual void loadFrames() = 0;
     virtual void bringToForeground() = 0;
     virtual void setSchedulerEnabled(bool enabled) = 0;
@@ -36,13 +34,14 @@ public:
 // which is when start-up writes the phrase file.
 bool ApplyPhraseDefaults(phrases::PhraseBook& book);
 
-// The life of the program: start-up, the tray icon's clicks and menu, and the goodbye.
+// The life of the program: start-up, the tray icon's clicks and menu, and the goodbye. The previous-instance
+// test is not part of it: it comes before anything of the program is built (main), so that a second copy
+// never ticks, speaks, logs or touches a file while its message is up.
 class QuorpLife {
 public:
     struct Parts {
         QuorpMod& mod;
         MainWindowPort& window;
-        platform::InstanceGuard& instance;
         platform::TrayIcon& tray;
         speech::VoiceEngine& voice;
         SpeakingPipeline& pipeline;
@@ -54,8 +53,8 @@ public:
     };
     explicit QuorpLife(Parts parts);
 
-    // Runs start-up. False when the program is to end at once: another copy already runs, or the program
-    // was asked to end (by a signal, say) while start-up waited for its greeting.
+    // Runs start-up, once this process is known to be the only copy. False when the program is to end at
+    // once: it was asked to end (by a signal, say) while start-up waited for its greeting.
     bool Start();
     // Closes every window, says goodbye and ends the event loop. Safe to call more than once.
     void ShutDown();

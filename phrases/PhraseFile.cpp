@@ -153,13 +153,16 @@ void appendTexts(std::string& out, const PhraseList& list) {
 
 } // namespace
 
-void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, LoadProgress& progress) {
+PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book,
+                            LoadProgress& progress) {
     book = PhraseBook{};
-    // Only a regular file is read: a folder, a pipe or a device in its place must not hold up the program.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(phraseFile, error)) return;
+    if (std::filesystem::symlink_status(phraseFile, error).type() == std::filesystem::file_type::not_found)
+        return PhraseFileState::Missing;
+    // Only a regular file is read: a folder, a pipe or a device in its place must not hold up the program.
+    if (!std::filesystem::is_regular_file(phraseFile, error)) return PhraseFileState::Unreadable;
     std::ifstream in(phraseFile, std::ios::binary);
-    if (!in) return;
+    if (!in) return PhraseFileState::Unreadable;
 
     // The file is read in pieces rather than as a whole, so a large file never sits in memory twice.
     constexpr std::size_t PieceSize = 256 * 1024;
@@ -170,8 +173,10 @@ void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, Load
         in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
         scanner.feed(std::string_view(piece.get(), static_cast<std::size_t>(in.gcount())));
     }
-    if (in.bad()) book = PhraseBook{}; // a file that cannot be read gives no phrases
+    const bool failed = in.bad();
+    if (failed) book = PhraseBook{}; // a file that cannot be read gives no phrases
     progress.close();
+    return failed ? PhraseFileState::Unreadable : PhraseFileState::Read;
 }
 
 std::string FormatPhrases(const PhraseBook& book) {
@@ -195,6 +200,30 @@ std::string FormatPhrases(const PhraseBook& book) {
 
 bool SavePhrases(const std::filesystem::path& phraseFile, const PhraseBook& book) {
     return platform::writeFileAtomically(phraseFile, FormatPhrases(book));
+}
+
+std::filesystem::path OldPhraseFile(const std::filesystem::path& phraseFile) {
+    std::filesystem::path old = phraseFile;
+    old += ".old";
+    return old;
+}
+
+bool SavePhrasesKeepingOld(const std::filesystem::path& phraseFile, const PhraseBook& book) {
+    const std::string content = FormatPhrases(book);
+    std::error_code error;
+    const auto there = std::filesystem::symlink_status(phraseFile, error).type();
+    if (there != std::filesystem::file_type::not_found) {
+        if (!std::filesystem::is_regular_file(phraseFile, error)) return false;
+        const std::uintmax_t size = std::filesystem::file_size(phraseFile, error);
+        if (error) return false;
+        if (size == content.size()) {
+            const auto old = platform::readFileBytes(phraseFile);
+            if (!old) return false;
+            if (*old == content) return true;
+        }
+        if (size > 0 && !platform::copyFileAtomically(phraseFile, OldPhraseFile(phraseFile))) return false;
+    }
+    return platform::writeFileAtomically(phraseFile, content);
 }
 
 } // namespace quorp::phrases

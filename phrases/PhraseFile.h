@@ -27,6 +27,13 @@ public:
     void close() override {}
 };
 
+// What LoadPhrases found at the phrase file's place.
+enum class PhraseFileState {
+    Missing,    // nothing there
+    Unreadable, // something there that could not be read: a file without read permission, a folder, ...
+    Read,
+};
+
 // Replaces the whole book with the file's content; an unreadable or missing file leaves it empty and
 // shows no window. While the file is scanned, `progress` is shown, gets the number of texts stored so far
 // after every stored text, and is closed at the end.
@@ -37,7 +44,8 @@ public:
 // goodbyes, nine event keywords ("TURN ON", ...) start sections whose lines are dropped. Every other
 // non-empty line is one text of the current section, kept exactly as written; lines before the first
 // section and a last line without a line end are dropped.
-void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, LoadProgress& progress);
+PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book,
+                            LoadProgress& progress);
 
 // The file content that SavePhrases writes: "PHRASES", "PAUSE", the random phrases, an empty line, "HELLO",
 // the greetings, an empty line, "GOODBYE", the goodbyes; every line ends with CR LF.
@@ -45,5 +53,14 @@ std::string FormatPhrases(const PhraseBook& book);
 
 // Writes the whole book, replacing the file atomically; false when it could not be written.
 bool SavePhrases(const std::filesystem::path& phraseFile, const PhraseBook& book);
+
+// Where start-up keeps what a phrase file held before it rewrote it: "phrases.phraseFile.old".
+std::filesystem::path OldPhraseFile(const std::filesystem::path& phraseFile);
+
+// Start-up's save: like SavePhrases, but a phrase file that is there is first copied to OldPhraseFile,
+// so that nothing a user wrote is lost when a file that yielded too little is rewritten. A file that
+// already holds exactly the book is left as it is (and so is the copy from before); a file that cannot be
+// read, or whose copy cannot be written, is not replaced. False when the book was not written.
+bool SavePhrasesKeepingOld(const std::filesystem::path& phraseFile, const PhraseBook& book);
 
 } // namespace quorp::phrases

@@ -130,7 +130,7 @@ void frmQuorpMain::moveToOrigin() {
     setGeometryTwips(rect);
 }
 
-void frmQuorpMain::showAlreadyRunning() {
+void ShowAlreadyRunning() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Already running!"),
                     QStringLiteral("The Quorp is already running!"), QMessageBox::Ok);
     box.setObjectName("msgAlreadyRunning");

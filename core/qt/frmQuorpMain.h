@@ -18,6 +18,9 @@ namespace quorp::core {
 using animation::TwipsRect;
 class CharacterAnimator;
 
+// The message a second copy of the program shows before it ends; returns when it has been closed.
+void ShowAlreadyRunning();
+
 // The main window: the character's picture and caption, the tray menu and the scheduler timer. It lives
 // for the whole run; between utterances it is hidden.
 class frmQuorpMain final : public QWidget,
@@ -51,7 +54,6 @@ public:
     void focusSayItWindow() override;
     void hideCharacter() override;
     void moveToOrigin() override;
-    void showAlreadyRunning() override;
     void loadFrames() override;
     void bringToForeground() override;
     void setSchedulerEnabled(bool enabled) override;

@@ -30,6 +30,7 @@ struct FakeEngine : platform::SpeechEngine {
     std::vector<platform::VoiceToken> voices{{"us", "English (America)", "409", "English (America)"},
                                              {"de", "German", "407", "German"}};
     bool busy = false;
+    bool busyAfterSpeak = false; // every utterance goes on until a test ends it or a purge cuts it off
     bool failSpeak = false;
 
     std::vector<platform::VoiceToken> getVoices(const std::string& required, const std::string&) override {
@@ -50,6 +51,7 @@ struct FakeEngine : platform::SpeechEngine {
         if (failSpeak) throw platform::SpeechError(-2147200966, "Speech", "Markup is not valid");
         calls.push_back("speak:" + std::to_string(flags) + ":" + text);
         history.push_back(text);
+        if (busyAfterSpeak) busy = true;
     }
     bool waitUntilDone(int) override { return !busy; }
     void setEventSink(platform::SpeechEvents*) override {}
@@ -65,10 +67,12 @@ struct FakeEngine : platform::SpeechEngine {
 struct FakeEngineFactory : platform::SpeechEngineFactory {
     FakeEngine* last = nullptr;
     bool installed = true;
+    bool busyAfterSpeak = false; // handed to every engine created
     std::vector<std::string> history;
     std::unique_ptr<platform::SpeechEngine> create() override {
         if (!installed) throw platform::SpeechError(429, "quorp", "No speech engine is installed");
         auto engine = std::make_unique<FakeEngine>(history);
+        engine->busyAfterSpeak = busyAfterSpeak;
         last = engine.get();
         return engine;
     }
@@ -107,7 +111,6 @@ struct FakeWindow : core::MainWindowPort {
     void focusSayItWindow() override { log.push_back("focusSayItWindow"); }
     void hideCharacter() override { log.push_back("hideCharacter"); }
     void moveToOrigin() override { log.push_back("moveToOrigin"); }
-    void showAlreadyRunning() override { log.push_back("showAlreadyRunning"); }
     void loadFrames() override { log.push_back("loadFrames"); }
     void bringToForeground() override { log.push_back("bringToForeground"); }
     void setSchedulerEnabled(bool enabled) override { log.push_back(enabled ? "schedulerOn" : "schedulerOff"); }
@@ -130,11 +133,6 @@ struct FakeTray : platform::TrayIcon {
     bool isShown() const override { return shown; }
     void showMenu() override { log.push_back("menu"); }
     void setClickHandler(std::function<void(platform::TrayButton, platform::KeyModifiers)>) override {}
-};
-
-struct FakeInstance : platform::InstanceGuard {
-    bool first = true;
-    bool acquire() override { return first; }
 };
 
 struct FakeEffects : settings::SettingsEffects {

@@ -1,5 +1,6 @@
 // The inbox: reading the first item, the queue of quoted lines, and the file on disk.
 #include "core/inbox/Inbox.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -220,22 +221,25 @@ TEST_F(InboxFileTest, WhatCannotBeReadIsLeftAloneAndNotSpoken) {
         });
 }
 
-// Root reads and writes these anyway; inbox_test_as_user runs this test as an ordinary user.
+// Root reads and writes every file: an ordinary user, who may write into the folder, tries these.
 TEST_F(InboxFileTest, WhatWeMayNotReadOrEmptyIsLeftAloneAndNotSpoken) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads and writes every file";
-    expectLeftAloneAndNotSpoken(
-        file, {
-                  {"a file we may not read",
-                   [](const auto& path) {
-                       std::ofstream(path) << "\"secret\"\n";
-                       std::filesystem::permissions(path, std::filesystem::perms::none);
-                   }},
-                  {"a file we may read but not empty",
-                   [](const auto& path) {
-                       std::ofstream(path) << "\"again and again\"\n";
-                       std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-                   }},
-              });
+    for (const auto& [name, mode] :
+         {std::pair{"a file we may not read", std::filesystem::perms::none},
+          std::pair{"a file we may read but not empty",
+                    std::filesystem::perms::owner_read | std::filesystem::perms::others_read}}) {
+        SCOPED_TRACE(name);
+        std::ofstream(file, std::ios::trunc) << "\"secret\"\n";
+        std::filesystem::permissions(file, mode);
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+        EXPECT_EQ(quorp::testing::RunAsOrdinaryUser([&] {
+                      Inbox inbox(file);
+                      return !inbox.TakeNext() && !inbox.TakeNext() ? 0 : 1;
+                  }),
+                  0);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        EXPECT_EQ(content(), "\"secret\"\n");
+        std::filesystem::remove(file);
+    }
 }
 
 // A symbolic link in the inbox's place points at a file that is not the inbox: that file is neither read

@@ -1,4 +1,5 @@
 #include "CoreFakes.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,9 @@ namespace {
 struct LifeFixture : PipelineParts {
     LifeFixture() : PipelineParts(3) {}
     FakeTray tray;
-    FakeInstance instance;
     FakeEffects effects;
     FakeProgress progress;
-    core::QuorpLife life{{mod, window, instance, tray, voice, pipeline, random, clock, pump, effects, progress}};
+    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress}};
 
     bool windowDid(const std::string& what) {
         return std::find(window.log.begin(), window.log.end(), what) != window.log.end();
@@ -40,6 +40,42 @@ TEST_F(LifeFixture, FirstStartInAnEmptyFolderGreetsAndWritesOnlyThePhraseFile) {
     EXPECT_EQ(progress.shows, 0); // no file, so no loading window
 }
 
+TEST_F(LifeFixture, StartUpRemovesTemporariesOfSavesWhoseProcessEnded) {
+    const std::string leftOver = "quorp.ini.tmp-" + std::to_string(::getpid()) + "-42"; // not saving now
+    const std::string running = "phrases.phraseFile.tmp-1-42";                          // pid 1 runs
+    write(leftOver.c_str(), "[Quorp");
+    write(running.c_str(), "PHRASES");
+    ASSERT_TRUE(life.Start());
+    EXPECT_FALSE(std::filesystem::exists(mod.file(leftOver)));
+    EXPECT_TRUE(std::filesystem::exists(mod.file(running)));
+}
+
+TEST_F(LifeFixture, PhraseFileThatCannotBeReadIsNeverReplaced) {
+    const std::string mine = "PHRASES\r\nHELLO\r\nMy own greeting\r\n";
+    write("phrases.phraseFile", mine);
+    std::filesystem::permissions(mod.file("phrases.phraseFile"), std::filesystem::perms::none);
+    std::filesystem::permissions(mod.ProgramFolder, std::filesystem::perms::all); // a save could replace it
+    const int result = RunAsOrdinaryUser([&] {
+        if (!life.Start()) return 1;
+        if (mod.PhraseBook.greetings.texts != std::vector<std::string>{"Hello!"}) return 2;
+        return factory.last->spoken().back().find("Hello!") == std::string::npos ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0); // started with the defaults in memory
+    EXPECT_EQ(read("phrases.phraseFile"), mine);
+    EXPECT_FALSE(std::filesystem::exists(mod.file("phrases.phraseFile.old")));
+}
+
+TEST_F(LifeFixture, PhraseFileThatYieldsTooLittleIsKeptBesideBeforeItIsRewritten) {
+    std::string randomBytes(20 * 1024, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 11);
+    write("phrases.phraseFile", randomBytes);
+    ASSERT_TRUE(life.Start());
+    EXPECT_TRUE(read("phrases.phraseFile.old") == randomBytes); // no 20 KB of bytes in the failure message
+    EXPECT_EQ(read("phrases.phraseFile"), phrases::FormatPhrases(mod.PhraseBook));
+    EXPECT_EQ(mod.PhraseBook.greetings.texts, std::vector<std::string>{"Hello!"});
+}
+
 TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     const std::string file = "PHRASES\r\nHELLO\r\nHi there\r\nGOODBYE\r\nSee you\r\nBye\r\n";
     write("phrases.phraseFile", file);
@@ -52,15 +88,48 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     EXPECT_EQ(factory.last->spoken(), std::vector<std::string>{"Hi there"});
 }
 
-TEST_F(LifeFixture, SecondCopyShowsTheMessageAndEndsWithoutTrayOrGoodbye) {
-    instance.first = false;
-    EXPECT_FALSE(life.Start());
-    EXPECT_TRUE(windowDid("showAlreadyRunning"));
-    EXPECT_TRUE(windowDid("quit"));
-    EXPECT_FALSE(windowDid("loadFrames"));
-    EXPECT_TRUE(std::none_of(tray.log.begin(), tray.log.end(), [](auto& e) { return e.rfind("add", 0) == 0; }));
-    EXPECT_EQ(factory.last, nullptr); // no engine was ever created, so nothing was said
-    EXPECT_FALSE(std::filesystem::exists(mod.file("phrases.phraseFile")));
+// Start-up waits for its greeting, but not for a text that cut into it: the tray icon comes as soon as the
+// greeting is over, however long the text that replaced it goes on.
+TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
+    struct Case {
+        const char* name;
+        bool cutIn;        // an inbox text is spoken at the first event of the greeting's wait
+        bool mayInterrupt; // whether that text may cut into the greeting
+        int trayAtPump;    // events let through before the tray icon is added
+    } cases[] = {
+        {"greeting alone", false, true, 5},
+        {"text cuts into the greeting", true, true, 1},
+        {"text may not cut in and is dropped", true, false, 5},
+    };
+    constexpr int greetingEndsAt = 5, cutInTextEndsAt = 40;
+    factory.busyAfterSpeak = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::QuorpMod freshMod;
+        freshMod.ProgramFolder = mod.ProgramFolder;
+        FakePump eventPump;
+        FakeTray trayIcon;
+        speech::VoiceEngine engine{factory, eventPump, freshMod.Settings, events};
+        core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
+        core::QuorpLife starting{
+            {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
+        bool cutIn = false;
+        eventPump.onPump = [&] {
+            FakeEngine& fake = *factory.last;
+            if (eventPump.pumps == 1 && c.cutIn) {
+                freshMod.MayInterrupt = c.mayInterrupt;
+                speaking.Speak("A long text from the inbox");
+                cutIn = fake.spoken().back().find("A long text from the inbox") != std::string::npos;
+            }
+            if (eventPump.pumps == (cutIn ? cutInTextEndsAt : greetingEndsAt)) fake.busy = false;
+        };
+        factory.last = nullptr;
+        ASSERT_TRUE(starting.Start());
+        EXPECT_EQ(eventPump.pumps, c.trayAtPump);
+        EXPECT_TRUE(trayIcon.shown);
+        EXPECT_FALSE(freshMod.StartupRunning);
+        EXPECT_EQ(cutIn, c.cutIn && c.mayInterrupt);
+    }
 }
 
 TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {

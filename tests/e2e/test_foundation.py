@@ -1,14 +1,17 @@
 """The real program on the test desktop: first start, the tray icon, a second copy, and ending by signal."""
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from quorp_desktop import TOP, Quorp, ensure_desktop, ensure_desktop_at, find_window, give_to_nobody, main, tray_holds_icon_of, wait_until
+from quorp_desktop import (BINARY, TOP, Quorp, Recording, ensure_desktop, ensure_desktop_at, find_window,
+                           give_to_nobody, main, tray_holds_icon_of, wait_until)
 
 TINT2_CONFIG = "/etc/xdg/tint2/tint2rc"
+QUORP_SAY = os.path.join(os.path.dirname(BINARY), "quorp-say")
 
 DEFAULT_PHRASES = (b"PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it gets.\r\n\r\n"
                    b"HELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n")
@@ -52,6 +55,74 @@ class Foundation(unittest.TestCase):
         self.assertEqual(first.terminate(timeout=30), 0)
         self.assertLess(time.monotonic() - started, 20)
         self.assertFalse(find_window("Already running!"))
+
+    def test_second_copy_leaves_the_running_one_alone(self):
+        """While its message box is open, a second copy neither takes inbox texts nor writes anything."""
+        if not os.environ.get("PULSE_SERVER"):
+            self.skipTest("the test desktop has no sound server")
+        first = self.first
+        first.wait_for_tray()
+        shutil.copy2(QUORP_SAY, first.path("quorp-say"))
+        before = sorted(os.listdir(first.folder) + ["quorpin.mip"])
+        audio = os.path.join(first.runtime, "sound.raw")
+        texts = [f"Message {word}." for word in ("one", "two", "three", "four", "five", "six", "seven", "eight")]
+        with Recording(audio) as sound:
+            time.sleep(0.5)
+            for text in texts:
+                said = subprocess.run([first.path("quorp-say"), text], capture_output=True, text=True, env=first.env)
+                self.assertEqual(said.returncode, 0, said.stderr)
+            queued = time.monotonic()
+            second = Quorp(folder=first.folder, runtime=first.runtime).start()
+            self.addCleanup(second.kill)
+            box = wait_until(lambda: find_window("Already running!"), 20, "the already-running message")
+            time.sleep(3)  # the box stays open, its event loop running, while the first copy speaks
+            subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            self.assertEqual(second.process.wait(20), 0)
+            wait_until(lambda: os.path.getsize(first.path("quorpin.mip")) == 0, 30, "the inbox to be emptied")
+            emptied = time.monotonic() - queued
+            time.sleep(2.5)  # the last text is said
+        self.assertTrue(first.alive())
+        self.assertFalse(os.path.exists(first.path("quorperr.log")))
+        self.assertEqual(sorted(os.listdir(first.folder)), before)  # the second copy wrote nothing
+        # The first copy takes each text when the one before has been said ("Message one." lasts about 0.9 s),
+        # so the last one leaves the inbox only after seven have been heard, and all eight are heard.
+        self.assertGreater(emptied, 4.0)
+        bursts = sound.bursts()
+        self.assertGreater(bursts[-1][1] - bursts[0][0], 6.0, f"heard {bursts}")
+
+    def test_long_inbox_text_at_start_up_does_not_hold_the_tray_icon_back(self):
+        self.first.kill()
+        program = Quorp()
+        with open(program.path("phrases.phraseFile"), "wb") as phrases:
+            phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\n")
+        long_text = " ".join(["This text waited in the inbox and is read at start-up."] * 10)  # about 30 s
+        with open(program.path("quorpin.mip"), "w") as inbox:
+            inbox.write(f'"{long_text}"\r\n')
+        started = time.monotonic()
+        program.start()
+        self.addCleanup(program.kill)
+        program.wait_for_tray(timeout=40)
+        self.assertLess(time.monotonic() - started, 8)
+        self.assertEqual(os.path.getsize(program.path("quorpin.mip")), 0)  # the text did cut in
+        self.assertEqual(program.terminate(), 0)
+
+    def test_start_up_removes_temporaries_that_killed_saves_left(self):
+        self.first.kill()
+        program = Quorp()
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        left_over = [f"quorp.ini.tmp-{ended.pid}-1234", f"phrases.phraseFile.tmp-{ended.pid}-99"]
+        kept = [f"phrases.phraseFile.tmp-{os.getpid()}-5", "notes.tmp-1"]  # a running process's save; not ours
+        for name in left_over + kept:
+            with open(program.path(name), "wb") as file:
+                file.write(b"x" * 4096)
+        program.start()
+        self.addCleanup(program.kill)
+        program.wait_for_tray()
+        names = os.listdir(program.folder)
+        self.assertFalse(set(left_over) & set(names))
+        self.assertTrue(set(kept) <= set(names))
 
     def test_sigterm_during_the_greeting_ends_the_program(self):
         self.first.kill()

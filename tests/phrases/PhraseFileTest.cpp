@@ -1,4 +1,5 @@
 #include "phrases/PhraseFile.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -194,14 +196,118 @@ TEST_F(PhraseFileTest, CounterCountsStoredTextsOverAllListsWhileTheWindowIsShown
 TEST_F(PhraseFileTest, MissingOrUnreadableFileEmptiesTheBookAndShowsNoWindow) {
     const fs::path pipe = folder.path() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const fs::path& path :
-         {folder.path() / "absent.phraseFile", folder.path(), pipe, fs::path("/dev/zero")}) {
+    fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    const struct {
+        fs::path path;
+        PhraseFileState state;
+    } cases[] = {
+        {folder.path() / "absent.phraseFile", PhraseFileState::Missing},
+        {folder.path() / "absent" / PhraseFileName, PhraseFileState::Missing},
+        {folder.path(), PhraseFileState::Unreadable},
+        {pipe, PhraseFileState::Unreadable},
+        {fs::path("/dev/zero"), PhraseFileState::Unreadable},
+        {folder.path() / "dangling", PhraseFileState::Unreadable}, // its target may only be away for now
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
         PhraseBook book;
         book.randomPhrases.texts = {"left over"};
-        LoadPhrases(path, book, progress);
+        EXPECT_EQ(LoadPhrases(c.path, book, progress), c.state);
         EXPECT_EQ(book.randomPhrases.count() + book.greetings.count() + book.goodbyes.count(), 0);
     }
     EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(PhraseFileTest, FileWithoutReadPermissionIsUnreadable) {
+    writeFile(file, "PHRASES\r\nPAUSE\r\nsecret\r\n");
+    fs::permissions(file, fs::perms::none);
+    fs::permissions(folder.path(), fs::perms::all);
+    const int result = testing::RunAsOrdinaryUser([&] {
+        PhraseBook book;
+        SilentProgress silent;
+        return LoadPhrases(file, book, silent) == PhraseFileState::Unreadable &&
+                       book.randomPhrases.count() == 0
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(PhraseFileTest, ReadableFileIsRead) {
+    for (const std::string& content :
+         {std::string(), std::string("PAUSE\r\nr1\r\n"), std::string(3000, '\xff')}) {
+        writeFile(file, content);
+        PhraseBook book;
+        EXPECT_EQ(LoadPhrases(file, book, progress), PhraseFileState::Read);
+    }
+}
+
+// Start-up's save of the defaults keeps what the file held beside it, and never makes that copy twice.
+TEST_F(PhraseFileTest, StartUpSaveKeepsTheOldContentBeside) {
+    PhraseBook defaults;
+    defaults.randomPhrases.texts = {"The more you run over a dead cat, the flatter it gets."};
+    defaults.greetings.texts = {"Hello!"};
+    defaults.goodbyes.texts = {"Goodbye."};
+    const std::string formatted = FormatPhrases(defaults);
+    std::string randomBytes(20 * 1024, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const fs::path old = folder.path() / "phrases.phraseFile.old";
+    EXPECT_EQ(OldPhraseFile(file), old);
+
+    const struct {
+        const char* name;
+        std::optional<std::string> before; // none: no phrase file
+        std::optional<std::string> oldAfter;
+    } cases[] = {
+        {"no file", std::nullopt, std::nullopt},
+        {"empty file", "", std::nullopt},
+        {"random bytes", randomBytes, randomBytes},
+        {"the same phrases with other line ends",
+         "PAUSE\nThe more you run over a dead cat, the flatter it "
+         "gets.\nHELLO\nHello!\nGOODBYE\nGoodbye.\n",
+         "PAUSE\nThe more you run over a dead cat, the flatter it gets.\nHELLO\nHello!\nGOODBYE\nGoodbye.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::remove(old);
+        if (c.before) writeFile(file, *c.before);
+        ASSERT_TRUE(SavePhrasesKeepingOld(file, defaults));
+        EXPECT_EQ(readFile(file), formatted);
+        EXPECT_EQ(fs::exists(old), c.oldAfter.has_value());
+        if (c.oldAfter) {
+            EXPECT_TRUE(readFile(old) == *c.oldAfter);
+        }
+
+        // The next start finds the defaults it wrote: nothing changes, the copy of the old content stays.
+        ASSERT_TRUE(SavePhrasesKeepingOld(file, defaults));
+        EXPECT_EQ(fs::exists(old), c.oldAfter.has_value());
+        if (c.oldAfter) {
+            EXPECT_TRUE(readFile(old) == *c.oldAfter);
+        }
+    }
+}
+
+TEST_F(PhraseFileTest, StartUpSaveLeavesAFileWhoseContentCannotBeKept) {
+    PhraseBook defaults;
+    defaults.greetings.texts = {"Hello!"};
+    fs::create_directories(folder.path() / "phrases.phraseFile.old" / "inside"); // no copy can go there
+    writeFile(file, "garbage");
+    EXPECT_FALSE(SavePhrasesKeepingOld(file, defaults));
+    EXPECT_EQ(readFile(file), "garbage");
+
+    const fs::path folderInPlace = folder.path() / "elsewhere" / PhraseFileName;
+    fs::create_directories(folderInPlace / "inside");
+    EXPECT_FALSE(SavePhrasesKeepingOld(folderInPlace, defaults));
+    EXPECT_TRUE(fs::is_directory(folderInPlace / "inside"));
+
+    fs::remove_all(folder.path() / "phrases.phraseFile.old");
+    fs::permissions(file, fs::perms::none);
+    fs::permissions(folder.path(), fs::perms::all);
+    EXPECT_EQ(testing::RunAsOrdinaryUser([&] { return SavePhrasesKeepingOld(file, defaults) ? 1 : 0; }), 0);
+    EXPECT_EQ(readFile(file), "garbage");
+    EXPECT_FALSE(fs::exists(folder.path() / "phrases.phraseFile.old"));
 }
 
 TEST_F(PhraseFileTest, LoadReplacesEverythingThatWasThere) {
@@ -263,13 +369,14 @@ TEST_F(PhraseFileTest, SaveReportsFailureAndLeavesNoFile) {
 
 TEST_F(PhraseFileTest, FailedSaveKeepsTheOldFile) {
     writeFile(file, "PAUSE\r\nold\r\n");
+    fs::permissions(file, fs::perms::all);
     const fs::path readOnly = folder.path();
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
     PhraseBook book;
     book.randomPhrases.texts = {"new"};
-    const bool saved = SavePhrases(file, book);
+    EXPECT_EQ(testing::RunAsOrdinaryUser([&] { return SavePhrases(file, book) ? 1 : 0; }), 0);
     fs::permissions(readOnly, fs::perms::owner_all);
-    if (saved) GTEST_SKIP() << "folder permissions do not bind this user";
     EXPECT_EQ(readFile(file), "PAUSE\r\nold\r\n");
 }
 

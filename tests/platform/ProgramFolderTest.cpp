@@ -1,8 +1,8 @@
 #include "platform/posix/ProgramFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace quorp::platform {
 namespace {
@@ -20,7 +20,7 @@ struct FolderCase {
     bool besideProgram;
 };
 
-class ProgramFolderTest : public testing::TestWithParam<FolderCase> {};
+class ProgramFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 std::string expand(std::string text, const fs::path& root) {
     if (const auto at = text.find('$'); at != std::string::npos) text.replace(at, 1, root.string());
@@ -29,37 +29,43 @@ std::string expand(std::string text, const fs::path& root) {
 
 TEST_P(ProgramFolderTest, ChoosesTheFolder) {
     const FolderCase& c = GetParam();
-    if (!c.executableFolderWritable && ::geteuid() == 0)
-        GTEST_SKIP() << "root writes into every folder"; // program_folder_test_as_user runs it
-    const fs::path root = fs::path(testing::TempDir()) / "program-folder" / c.name;
+    const fs::path root = fs::path(::testing::TempDir()) / "program-folder" / c.name;
     fs::remove_all(root);
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all);
     fs::path executable;
     if (*c.executableFolder) {
         executable = root / c.executableFolder;
         fs::create_directories(executable);
         if (!c.executableFolderWritable)
-            fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_exec);
+            fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
     }
-    const ProgramFolderChoice choice =
-        chooseProgramFolder(executable, expand(c.xdgDataHome, root), expand(c.home, root));
-    EXPECT_EQ(choice.folder, fs::path(expand(c.expected, root)));
-    EXPECT_EQ(choice.besideProgram, c.besideProgram);
-    if (!c.besideProgram) {
-        EXPECT_TRUE(fs::is_directory(choice.folder)) << "created on first run";
-    }
+    const fs::path expected = expand(c.expected, root);
+    auto choose = [&] {
+        const ProgramFolderChoice choice =
+            chooseProgramFolder(executable, expand(c.xdgDataHome, root), expand(c.home, root));
+        return choice.folder == expected && choice.besideProgram == c.besideProgram &&
+               (c.besideProgram || fs::is_directory(choice.folder)); // created on first run
+    };
+    // Root writes into every folder: an ordinary user chooses where the executable's folder is read-only.
+    EXPECT_TRUE(c.executableFolderWritable ? choose() : quorp::testing::RunAsOrdinaryUser([&] {
+                                                            return choose() ? 0 : 1;
+                                                        }) == 0)
+        << "expected " << expected;
     if (!executable.empty()) fs::permissions(executable, fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ProgramFolderTest,
-    testing::Values(
+    ::testing::Values(
         FolderCase{"WritableExecutableFolder", "bin", true, "$/data", "$/home", "$/bin", true},
         FolderCase{"NoExecutableFolder", "", true, "$/data", "$/home", "$/data/quorp", false},
         FolderCase{"ReadOnlyExecutableFolder", "bin", false, "$/data", "$/home", "$/data/quorp", false},
         FolderCase{"NoDataHomeFallsBackToHome", "", true, "", "$/home", "$/home/.local/share/quorp", false},
         FolderCase{"RelativeDataHomeIsIgnored", "", true, "data", "$/home", "$/home/.local/share/quorp",
                    false}),
-    [](const testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace quorp::platform

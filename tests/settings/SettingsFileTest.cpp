@@ -1,4 +1,5 @@
 #include "settings/SettingsFile.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -489,7 +490,7 @@ struct UnreadableCase {
     std::string name;
     std::function<void(const fs::path&)> make;
     std::function<bool(const fs::path&)> unchanged;
-    bool asRootToo = true; // root reads a file without read permission
+    bool asRootToo = true; // false: root would read it, so an ordinary user tries
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* out) {
@@ -500,11 +501,22 @@ class UnreadableTest : public SettingsFileTest, public ::testing::WithParamInter
 
 TEST_P(UnreadableTest, GivesDefaultsAndIsNotReplaced) {
     const UnreadableCase& c = GetParam();
-    if (!c.asRootToo && ::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
     c.make(ini_);
-    EXPECT_EQ(load(), Settings{});
-    EXPECT_EQ(effects_.calls, kDefaultEffects);
-    EXPECT_FALSE(SaveSettings(ini_, Settings{}));
+    if (c.asRootToo) {
+        EXPECT_EQ(load(), Settings{});
+        EXPECT_EQ(effects_.calls, kDefaultEffects);
+        EXPECT_FALSE(SaveSettings(ini_, Settings{}));
+    } else {
+        // Root reads every file: an ordinary user, who may write into the folder, tries instead.
+        fs::permissions(folder_, fs::perms::all);
+        EXPECT_EQ(quorp::testing::RunAsOrdinaryUser([&] {
+                      return load() == Settings{} && effects_.calls == kDefaultEffects &&
+                                     !SaveSettings(ini_, Settings{})
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+    }
     EXPECT_TRUE(c.unchanged(ini_));
 }
 
