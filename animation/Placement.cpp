@@ -48,8 +48,8 @@ CharacterPlacement::CharacterPlacement(const settings::Settings& settings, Scree
 
 void CharacterPlacement::ReadScreenSize() {
     const ScreenMetrics metrics = screen_.screenMetrics();
-    screenWidthTw_ = metrics.twipsPerPixelX * metrics.widthPx;
-    screenHeightTw_ = static_cast<std::int32_t>(roundHalfEven(metrics.twipsPerPixelY * metrics.heightPx));
+    screenWidthTw_ = TwipsPerPixel * metrics.widthPx;
+    screenHeightTw_ = static_cast<std::int32_t>(roundHalfEven(TwipsPerPixel * metrics.heightPx));
 }
 
 std::int16_t CharacterPlacement::drawCorner() {

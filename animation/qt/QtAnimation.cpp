@@ -43,11 +43,11 @@ ScreenMetrics QtScreenMetrics::screenMetrics() {
     ScreenMetrics metrics;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return metrics;
+    // In device-independent pixels, like the window's geometry: the screen's dots per inch and the
+    // toolkit's scale factor change both alike.
     const QRect geometry = screen->geometry();
     metrics.widthPx = geometry.width();
     metrics.heightPx = geometry.height();
-    if (screen->logicalDotsPerInchX() > 0) metrics.twipsPerPixelX = 1440.0 / screen->logicalDotsPerInchX();
-    if (screen->logicalDotsPerInchY() > 0) metrics.twipsPerPixelY = 1440.0 / screen->logicalDotsPerInchY();
     return metrics;
 }
 

@@ -36,7 +36,7 @@ public:
     bool GetCursorPos(ScreenPoint& pos) override;
 };
 
-// The primary screen's size in pixels, and twips per pixel from its logical dots per inch.
+// The primary screen's size in device-independent pixels.
 class QtScreenMetrics final : public ScreenMetricsSource {
 public:
     ScreenMetrics screenMetrics() override;

@@ -10,11 +10,15 @@ CharacterAnimator::CharacterAnimator(frmQuorpMain& window, const speech::VoiceEn
     : window_(window), voice_(voice), settings_(settings), pictures_(pictures),
       placement_(settings, screen_, [&random] { return random.next(); }),
       view_(std::make_unique<animation::qt::LabelCharacterView>(
-          *window.picture(), *window.caption(), [&window] { return window.geometryTwips().width / 15.0; })),
-      lipSync_(settings, frames_, placement_.edges(),
-               {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacter(); }}) {}
+          *window.picture(), *window.caption(),
+          [&window] { return window.geometryTwips().width / animation::TwipsPerPixel; })),
+      lipSync_(
+          settings, frames_, placement_.edges(),
+          {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacter(); }}) {}
 
-void CharacterAnimator::LoadFrames() { animation::LoadFrames(frames_, settings_.Style, pictures_); }
+void CharacterAnimator::LoadFrames() {
+    animation::LoadFrames(frames_, settings_.Style, pictures_);
+}
 
 void CharacterAnimator::PlaceCharacter() {
     const animation::Placement placed = placement_.PlaceCharacter(window_.geometryTwips());

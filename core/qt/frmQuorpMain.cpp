@@ -10,7 +10,7 @@
 namespace quorp::core {
 
 namespace {
-constexpr double TwipsPerPixel = 15.0;
+using animation::TwipsPerPixel;
 
 struct MenuEntry {
     const char* name;

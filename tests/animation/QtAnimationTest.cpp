@@ -108,8 +108,6 @@ TEST(QtScreen, MetricsOfThePrimaryScreen) {
     const ScreenMetrics metrics = screen.screenMetrics();
     EXPECT_GT(metrics.widthPx, 0);
     EXPECT_GT(metrics.heightPx, 0);
-    EXPECT_GT(metrics.twipsPerPixelX, 0);
-    EXPECT_GT(metrics.twipsPerPixelY, 0);
     QtCursorSource cursor;
     ScreenPoint pos{-99999, -99999};
     EXPECT_TRUE(cursor.GetCursorPos(pos));

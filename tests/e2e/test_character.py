@@ -40,8 +40,8 @@ class Character(unittest.TestCase):
     def setUpClass(cls):
         ensure_desktop()
 
-    def speak_with(self, settings):
-        program = Quorp()
+    def speak_with(self, settings, env=None):
+        program = Quorp(env=env)
         with open(program.path("quorp.ini"), "w") as ini:
             ini.write(settings)
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
@@ -55,17 +55,39 @@ class Character(unittest.TestCase):
             return window if window and geometry(window)[4] else None
         return wait_until(shown, 15, "the character window")
 
-    def check_corner(self, settings, expected_size, corner):
-        program = self.speak_with(settings)
+    def check_corner(self, settings, expected_size, corner, env=None, scale=1):
+        """The window is at `corner` in X's own pixels; at a scale other than 1 its size and the room left
+        for the taskbar grow with the scale (within a pixel of rounding)."""
+        program = self.speak_with(settings, env)
         window = self.visible_character(program)
         x, y, width, height, _ = geometry(window)
-        self.assertEqual((width, height), expected_size)
+        self.assertLessEqual(abs(width - expected_size[0] * scale), 1, (width, height))
+        self.assertLessEqual(abs(height - expected_size[1] * scale), 1, (width, height))
         screen_width, screen_height = screen_size()
         expected_x = {"left": 0, "right": screen_width - width}[corner[1]]
-        expected_y = {"upper": 0, "lower": screen_height - height - 28}[corner[0]]
-        self.assertLessEqual(abs(x - expected_x), 1, (x, y))
-        self.assertLessEqual(abs(y - expected_y), 1, (x, y))
+        expected_y = {"upper": 0, "lower": screen_height - height - 28 * scale}[corner[0]]
+        self.assertLessEqual(abs(x - expected_x), 1.5, (x, y))
+        self.assertLessEqual(abs(y - expected_y), 1.5, (x, y))
         return program, window
+
+    def test_four_corners_at_every_scale(self):
+        # The toolkit's scale factor, and screens of more than 96 dots per inch: with the toolkit's scaling
+        # switched off, and with the scale rounded to a whole number.
+        scales = [
+            ({}, 1),
+            ({"QT_SCALE_FACTOR": "1.5"}, 1.5),
+            ({"QT_SCALE_FACTOR": "2"}, 2),
+            ({"QT_FONT_DPI": "120", "QT_ENABLE_HIGHDPI_SCALING": "0"}, 1),
+            ({"QT_FONT_DPI": "144", "QT_SCALE_FACTOR_ROUNDING_POLICY": "Round"}, 2),
+        ]
+        corners = {"UPPERLEFT": ("upper", "left"), "UPPERRIGHT": ("upper", "right"),
+                   "LOWERLEFT": ("lower", "left"), "LOWERRIGHT": ("lower", "right")}
+        for env, scale in scales:
+            for position, corner in corners.items():
+                with self.subTest(env=env, position=position):
+                    program, _ = self.check_corner(f"[Screen Position]\nQuorpPos={position}\n", (82, 59),
+                                                   corner, env, scale)
+                    program.kill()
 
     def test_big_style_lower_right_on_top_with_opacity_then_hidden(self):
         xterm = subprocess.Popen(["xterm", "-geometry", "160x50+0+0"])
