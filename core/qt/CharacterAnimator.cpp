@@ -14,7 +14,7 @@ CharacterAnimator::CharacterAnimator(frmQuorpMain& window, const speech::VoiceEn
           [&window] { return window.geometryTwips().width / animation::TwipsPerPixel; })),
       lipSync_(
           settings, frames_, placement_.edges(),
-          {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacter(); }}) {}
+          {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacterAfterGrace(); }}) {}
 
 void CharacterAnimator::LoadFrames() {
     animation::LoadFrames(frames_, settings_.Style, pictures_);

@@ -1,12 +1,14 @@
 """The character on the test desktop: it shows at the configured corner in its style's size while it speaks,
 on top and with the configured opacity, and is gone when the utterance ends."""
 import os
+import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
-from quorp_desktop import Quorp, ensure_desktop, geometry, run, wait_until
+from quorp_desktop import BINARY, Quorp, click_tray_icon, ensure_desktop, geometry, run, wait_until
 
 GREETING = b"Good morning! I am the Quorp, and I am going to keep talking for a little while now, so look at me."
 
@@ -33,6 +35,31 @@ def screen_size():
     dimensions = run("xdpyinfo").split("dimensions:")[1].split()[0]
     width, height = dimensions.split("x")
     return int(width), int(height)
+
+
+class MapEvents:
+    """Records when X maps and unmaps a window, as X reports it (xev), however briefly it happens."""
+
+    def __init__(self, window):
+        self.events = []
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", str(window), "-event", "structure"],
+                                        stdout=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        time.sleep(0.3)  # xev has selected the events
+
+    def _read(self):
+        for line in self.process.stdout:
+            kind = line.split(" ", 1)[0]
+            if kind in ("MapNotify", "UnmapNotify"):
+                self.events.append(kind)
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.reader.join(5)
+        self.process.stdout.close()
+        return list(self.events)
 
 
 class Character(unittest.TestCase):
@@ -117,6 +144,43 @@ class Character(unittest.TestCase):
     def test_normal_style_upper_right_with_caption(self):
         self.check_corner("[Quorp Settings]\nCaptionOn=ON\n[Screen Position]\nQuorpPos=UPPERRIGHT\n",
                           (82, 80), ("upper", "right"))
+
+    def quiet_character(self, settings=""):
+        """The program with quorp-say beside it and a short greeting, once the greeting is over."""
+        program = Quorp()
+        shutil.copy2(os.path.join(os.path.dirname(BINARY), "quorp-say"), program.path("quorp-say"))
+        with open(program.path("quorp.ini"), "w") as ini:
+            ini.write(settings)
+        with open(program.path("phrases.phraseFile"), "wb") as phrases:
+            phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n")
+        self.addCleanup(program.kill)
+        program.start()
+        window = self.visible_character(program)
+        wait_until(lambda: not geometry(window)[4], 15, "the greeting to end")
+        program.wait_for_tray()
+        return program, window
+
+    def test_queued_texts_keep_the_character_up_between_them(self):
+        program, window = self.quiet_character()
+        watch = MapEvents(window)
+        for text in ("One.", "Two.", "Three."):
+            result = subprocess.run([program.path("quorp-say"), text], env=program.env, capture_output=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+        wait_until(lambda: watch.events[-1:] == ["UnmapNotify"], 20, "the character to hide")
+        time.sleep(0.5)
+        self.assertEqual(watch.stop(), ["MapNotify", "UnmapNotify"])
+
+    def test_nothing_to_say_shows_nothing(self):
+        # Shift+click repeats the last random phrase; before the first there is none, and the empty text
+        # must not show the character even for a moment. A plain click (a random phrase) then does.
+        program, window = self.quiet_character()
+        watch = MapEvents(window)
+        click_tray_icon(program.process.pid, keys="shift")
+        time.sleep(1.5)
+        self.assertEqual(watch.events, [])
+        click_tray_icon(program.process.pid)
+        wait_until(lambda: watch.events[-1:] == ["UnmapNotify"], 20, "the random phrase to end")
+        self.assertEqual(watch.stop(), ["MapNotify", "UnmapNotify"])
 
     def test_animation_off_never_shows_the_character(self):
         program = self.speak_with("[Quorp Settings]\nAnimationOn=OFF\n")
