@@ -39,7 +39,7 @@ PixelEdges PixelEdgesOf(const TwipsRect& window) {
 }
 
 ZOrder SetZOrder(const settings::Settings& settings) {
-    return settings::Settings::isOn(settings.QuorpOnTop) ? ZOrder::OnTop : ZOrder::Bottom;
+    return settings::Settings::isOn(settings.QuorpOnTop) ? ZOrder::OnTop : ZOrder::Ordinary;
 }
 
 CharacterPlacement::CharacterPlacement(const settings::Settings& settings, ScreenMetricsSource& screen,

@@ -62,11 +62,13 @@ public:
 
 enum class ZOrder {
     Unchanged, // the window was hidden: nothing to do
-    OnTop,     // above every ordinary window
-    Bottom,    // dropped to the bottom of the ordinary windows (and no longer kept on top)
+    OnTop,     // raised, and kept above every other window while it is shown
+    Ordinary,  // shown where it stands among the other windows: neither raised nor lowered
 };
 
-// SetZOrder: on top when QuorpOnTop is "ON", otherwise to the bottom.
+// SetZOrder: kept on top when QuorpOnTop is "ON", an ordinary window otherwise. (Lowering it to the bottom
+// would put it below the desktop's own windows too, such as the one of the desktop icons, and never show
+// it there.)
 ZOrder SetZOrder(const settings::Settings& settings);
 
 // What PlaceCharacter decided, for the window to apply.

@@ -4,10 +4,12 @@
 #include "animation/PictureSource.h"
 #include "animation/Placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 namespace quorp::animation::qt {
@@ -62,8 +64,41 @@ private:
 // when the placement hid the window. (The window's own geometry is set in twips by the window.)
 void applyLayout(QLabel& picture, QLabel& caption, const Placement& placement);
 
-// SetZOrder on the window: kept above other windows and raised, or no longer kept on top and lowered
-// below the ordinary windows.
-void applyZOrder(QWidget& window, ZOrder order);
+// SetZOrder on the character window. On top: the window is raised, and raised again whenever another
+// window comes over it, until it is hidden. X reports every change among the top-level windows (structure
+// events of the root window, selected only while the window is kept on top, so an idle program is not
+// woken by other windows); the window is raised again when a window of another program is mapped, or is
+// restacked right above it. Ordinary: no longer kept on top, and lowered to the bottom of the ordinary
+// windows, yet above the desktop's own windows (those of type _NET_WM_WINDOW_TYPE_DESKTOP, such as the one
+// that shows the desktop icons), where it would never be seen. Without an X11 display the window is only
+// raised or lowered.
+class KeepOnTop final : public QAbstractNativeEventFilter {
+public:
+    explicit KeepOnTop(QWidget& window) : window_(window) {}
+    ~KeepOnTop() override;
+    KeepOnTop(const KeepOnTop&) = delete;
+    KeepOnTop& operator=(const KeepOnTop&) = delete;
+
+    void apply(ZOrder order);
+    // True while the window is kept on top (from an OnTop placement until the window is hidden).
+    bool keeping() const { return keeping_; }
+    // How often another window's arrival raised the window again.
+    int raisedAgain() const { return raisedAgain_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void watch(bool on);
+    bool ownWindow(std::uint32_t window) const;
+    void lowerAboveTheDesktop();
+
+    QWidget& window_;
+    bool keeping_ = false;
+    bool installed_ = false;
+    std::uint32_t root_ = 0;
+    std::uint32_t rootMask_ = 0; // our own event mask on the root window before we watched it
+    bool rootWatchedBefore_ = false;
+    int raisedAgain_ = 0;
+};
 
 } // namespace quorp::animation::qt

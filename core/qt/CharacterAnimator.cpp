@@ -8,7 +8,7 @@ CharacterAnimator::CharacterAnimator(frmQuorpMain& window, const speech::VoiceEn
                                      const settings::Settings& settings, Random& random,
                                      animation::PictureSource& pictures)
     : window_(window), voice_(voice), settings_(settings), pictures_(pictures),
-      placement_(settings, screen_, [&random] { return random.next(); }),
+      placement_(settings, screen_, [&random] { return random.next(); }), keepOnTop_(window),
       view_(std::make_unique<animation::qt::LabelCharacterView>(
           *window.picture(), *window.caption(),
           [&window] { return window.geometryTwips().width / animation::TwipsPerPixel; })),
@@ -24,7 +24,7 @@ void CharacterAnimator::PlaceCharacter() {
     const animation::Placement placed = placement_.PlaceCharacter(window_.geometryTwips());
     window_.setGeometryTwips(placed.window);
     animation::qt::applyLayout(*window_.picture(), *window_.caption(), placed);
-    animation::qt::applyZOrder(window_, placed.zOrder);
+    keepOnTop_.apply(placed.zOrder);
 }
 
 } // namespace quorp::core

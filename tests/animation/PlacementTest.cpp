@@ -141,7 +141,7 @@ TEST_F(PlacementTest, AnimationOffHidesTheWindowAndDescribesTheHiddenWindow) {
 
 TEST_F(PlacementTest, ZOrderFollowsQuorpOnTop) {
     const std::pair<const char*, ZOrder> cases[] = {
-        {"ON", ZOrder::OnTop}, {"OFF", ZOrder::Bottom}, {"on", ZOrder::Bottom}, {"", ZOrder::Bottom}};
+        {"ON", ZOrder::OnTop}, {"OFF", ZOrder::Ordinary}, {"on", ZOrder::Ordinary}, {"", ZOrder::Ordinary}};
     for (const auto& [onTop, order] : cases) {
         settings.QuorpOnTop = onTop;
         EXPECT_EQ(SetZOrder(settings), order) << onTop;

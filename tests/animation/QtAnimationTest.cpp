@@ -92,14 +92,20 @@ TEST(QtCharacterWindow, LayoutViewAndZOrder) {
     view.showCaption("h\xE9llo");
     EXPECT_EQ(caption->text(), QStringLiteral("h\xE9llo"));
 
-    applyZOrder(window, ZOrder::OnTop);
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Kept on top only while shown; the window's flags are left alone, so it is never re-created.
+    const Qt::WindowFlags flags = window.windowFlags();
+    KeepOnTop keepOnTop(window);
+    keepOnTop.apply(ZOrder::OnTop);
+    EXPECT_FALSE(keepOnTop.keeping());
     window.show();
-    applyZOrder(window, ZOrder::Bottom);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    keepOnTop.apply(ZOrder::OnTop);
+    EXPECT_TRUE(keepOnTop.keeping());
+    keepOnTop.apply(ZOrder::Unchanged);
+    EXPECT_TRUE(keepOnTop.keeping());
+    keepOnTop.apply(ZOrder::Ordinary);
+    EXPECT_FALSE(keepOnTop.keeping());
     EXPECT_TRUE(window.isVisible());
-    applyZOrder(window, ZOrder::Unchanged);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.windowFlags(), flags);
 }
 
 TEST(QtScreen, MetricsOfThePrimaryScreen) {

@@ -3,6 +3,7 @@ on top and with the configured opacity, and is gone when the utterance ends."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -22,13 +23,24 @@ def character_window(pid):
 
 def top_level(window):
     """The child of the root window that holds `window` (its window manager frame)."""
-    window = hex(int(window))
+    window = hex(int(window, 0))
     while True:
         info = run("xwininfo", "-id", window, "-children")
         parent = info.split("Parent window id:")[1].split()[0]
         if "(the root window)" in info.split("Parent window id:")[1].splitlines()[0]:
             return window
         window = parent
+
+
+def stacking_order():
+    """The root window's children from the top of the stack down."""
+    return [line.split()[0] for line in run("xwininfo", "-root", "-children").splitlines()
+            if line.strip().startswith("0x")]
+
+
+def is_above(window, other):
+    order = stacking_order()
+    return order.index(top_level(window)) < order.index(top_level(other))
 
 
 def screen_size():
@@ -123,12 +135,8 @@ class Character(unittest.TestCase):
         program, window = self.check_corner(
             "[Quorp Style]\nStyle=BIG\nTransparency=200\n[Screen Position]\nQuorpPos=LOWERRIGHT\n",
             (317, 225), ("lower", "right"))
-        # On top: above the ordinary window (its window manager frame) in X's stacking order, which xwininfo
-        # lists from the top down.
-        order = [line.split()[0] for line in run("xwininfo", "-root", "-children").splitlines()
-                 if line.strip().startswith("0x")]
-        xterm_frame = top_level(run("xdotool", "search", "--pid", str(xterm.pid)).split()[0])
-        self.assertLess(order.index(hex(int(window))), order.index(xterm_frame))
+        # On top: above the ordinary window (its window manager frame) in X's stacking order.
+        self.assertTrue(is_above(window, run("xdotool", "search", "--pid", str(xterm.pid)).split()[0]))
         opacity = run("xprop", "-id", window, "_NET_WM_WINDOW_OPACITY")
         self.assertIn(str(round(200 / 255 * 0xFFFFFFFF)), opacity)
 
@@ -144,6 +152,49 @@ class Character(unittest.TestCase):
     def test_normal_style_upper_right_with_caption(self):
         self.check_corner("[Quorp Settings]\nCaptionOn=ON\n[Screen Position]\nQuorpPos=UPPERRIGHT\n",
                           (82, 80), ("upper", "right"))
+
+    def x_window(self, *arguments):
+        """A bare window of x_window.py (a desktop window or a popup); its id."""
+        helper = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "x_window.py"),
+                                   *map(str, arguments)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+        def close():
+            helper.stdin.close()
+            helper.wait(5)
+            helper.stdout.close()
+        self.addCleanup(close)
+        return helper.stdout.readline().strip()
+
+    def xterm(self):
+        xterm = subprocess.Popen(["xterm", "-geometry", "100x30+0+0"], stderr=subprocess.DEVNULL)
+        self.addCleanup(xterm.wait)
+        self.addCleanup(xterm.kill)
+        return wait_until(lambda: run("xdotool", "search", "--pid", str(xterm.pid)).split(), 10, "the xterm")[0]
+
+    def test_on_top_keeps_the_character_above_windows_raised_while_it_speaks(self):
+        terminal = self.xterm()
+        window = self.visible_character(self.speak_with("[Quorp Settings]\nQuorpOnTop=ON\n"))
+        self.assertTrue(is_above(window, terminal))
+        x, y, width, height, _ = geometry(window)
+        popup = self.x_window("popup", x, y, width, height)  # raised over the character, like a notification
+        wait_until(lambda: is_above(window, popup), 2, "the character to come back over the popup")
+        subprocess.run(["xdotool", "windowactivate", "--sync", terminal], check=True)
+        time.sleep(0.3)
+        self.assertTrue(geometry(window)[4], "the greeting is still being spoken")
+        self.assertTrue(is_above(window, terminal) and is_above(window, popup))
+
+    def test_not_on_top_shows_the_character_below_ordinary_windows_above_the_desktop(self):
+        desktop = self.x_window("desktop")  # where a desktop shows its icons
+        terminal = self.xterm()
+        window = self.visible_character(self.speak_with("[Quorp Settings]\nQuorpOnTop=OFF\n"))
+        self.assertTrue(is_above(window, desktop), "hidden below the desktop window")
+        self.assertTrue(is_above(terminal, window))
+        x, y, width, height, _ = geometry(window)
+        popup = self.x_window("popup", x, y, width, height)
+        subprocess.run(["xdotool", "windowactivate", "--sync", terminal], check=True)
+        time.sleep(0.5)
+        self.assertTrue(geometry(window)[4], "the greeting is still being spoken")
+        self.assertTrue(is_above(popup, window) and is_above(terminal, window) and is_above(window, desktop))
 
     def quiet_character(self, settings=""):
         """The program with quorp-say beside it and a short greeting, once the greeting is over."""
