@@ -59,7 +59,9 @@ ScreenMetrics QtScreenMetrics::screenMetrics() {
 }
 
 void LabelCharacterView::showFrame(const Image& frame) {
-    picture_.setPixmap(QPixmap::fromImage(wrapImage(frame)));
+    QPixmap pixmap = QPixmap::fromImage(wrapImage(frame));
+    pixmap.setDevicePixelRatio(ratio_);
+    picture_.setPixmap(pixmap);
 }
 
 void LabelCharacterView::showCaption(const std::string& text) {

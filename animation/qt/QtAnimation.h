@@ -53,11 +53,15 @@ public:
     void showFrame(const Image& frame) override;
     double innerWidthPx() const override { return innerWidthPx_ ? innerWidthPx_() : 0.0; }
     void showCaption(const std::string& text) override;
+    // Frames drawn at `ratio` times their size (device pixels to a pixel) are shown at their own size,
+    // pixel for pixel on such a screen.
+    void setDevicePixelRatio(double ratio) { ratio_ = ratio; }
 
 private:
     QLabel& picture_;
     QLabel& caption_;
     std::function<double()> innerWidthPx_;
+    double ratio_ = 1.0;
 };
 
 // Sizes the picture box and the caption label as `placement` says and shows the picture box; nothing

@@ -89,6 +89,11 @@ TEST(QtCharacterWindow, LayoutViewAndZOrder) {
     Image frame(2, 2, 0xFF0000FF);
     view.showFrame(frame);
     EXPECT_EQ(picture->pixmap().toImage().pixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(picture->pixmap().devicePixelRatio(), 1.0);
+    view.setDevicePixelRatio(2); // a frame drawn at twice its size takes the place of one at its own size
+    view.showFrame(frame);
+    EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(1, 1));
     view.showCaption("h\xE9llo");
     EXPECT_EQ(caption->text(), QStringLiteral("h\xE9llo"));
 

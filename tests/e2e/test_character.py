@@ -153,6 +153,23 @@ class Character(unittest.TestCase):
         self.check_corner("[Quorp Settings]\nCaptionOn=ON\n[Screen Position]\nQuorpPos=UPPERRIGHT\n",
                           (82, 80), ("upper", "right"))
 
+    def test_pictures_are_drawn_finely_at_twice_the_scale(self):
+        # At scale 2 the frames drawn at twice their size are shown pixel for pixel, with sharp outlines:
+        # many neighbouring pixels differ by a full step from dark outline to light colour. A frame of the
+        # plain size blown up to twice its size spreads each such step over two pixels.
+        program = self.speak_with("[Screen Position]\nQuorpPos=UPPERLEFT\n", {"QT_SCALE_FACTOR": "2"})
+        window = self.visible_character(program)
+        self.assertEqual(geometry(window)[:2], (0, 0))
+        width, height = 156, 110  # the 78 x 55 frame
+        raw = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "-depth", "8",
+                              "rgb:-"], capture_output=True, check=True).stdout
+        pixel = lambda px, py: raw[3 * (py * width + px):3 * (py * width + px) + 3]
+        step = lambda a, b: sum(abs(p - q) for p, q in zip(a, b))
+        sharp = sum(1 for py in range(height) for px in range(width - 1)
+                    if step(pixel(px, py), pixel(px + 1, py)) > 360)
+        # Measured: about 400 such steps in the finer drawing, none in the blown-up one.
+        self.assertGreater(sharp, 100, "the picture is the small one blown up")
+
     def x_window(self, *arguments):
         """A bare window of x_window.py (a desktop window or a popup); its id."""
         helper = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "x_window.py"),
