@@ -141,6 +141,8 @@ xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_w
 
 KeepOnTop::~KeepOnTop() {
     watch(false);
+    if (filterInstalled_ && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void KeepOnTop::apply(ZOrder order) {
@@ -190,7 +192,7 @@ bool KeepOnTop::ownWindow(std::uint32_t window) const {
 
 void KeepOnTop::watch(bool on) {
     xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || on == installed_) return;
+    if (connection == nullptr || on == watching_) return;
     if (on) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         root_ = xcb_setup_roots_iterator(setup).data->root;
@@ -202,13 +204,14 @@ void KeepOnTop::watch(bool on) {
         rootWatchedBefore_ = (rootMask_ & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
         const std::uint32_t mask = rootMask_ | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection, root_, XCB_CW_EVENT_MASK, &mask);
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        // Installed once and for good: reports sent before the watch ended may still be on their way.
+        if (!filterInstalled_) QCoreApplication::instance()->installNativeEventFilter(this);
+        filterInstalled_ = true;
     } else {
         xcb_change_window_attributes(connection, root_, XCB_CW_EVENT_MASK, &rootMask_);
-        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     }
     xcb_flush(connection);
-    installed_ = on;
+    watching_ = on;
 }
 
 bool KeepOnTop::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -222,19 +225,18 @@ bool KeepOnTop::nativeEventFilter(const QByteArray& eventType, void* message, qi
     const auto ours = static_cast<xcb_window_t>(window_.winId());
     if (type == XCB_UNMAP_NOTIFY && notify->window == ours) {
         keeping_ = false; // hidden: kept on top no longer; the next placement decides again
-        watch(false);     // (a filter may remove itself while it filters)
+        watch(false);
     } else if (keeping_ && notify->window != ours) {
         bool above = type == XCB_MAP_NOTIFY;
         if (type == XCB_CONFIGURE_NOTIFY)
             above = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->above_sibling == ours;
         // The program's own menus and dialogs stay usable above it.
         if (above && !ownWindow(notify->window)) {
-            ++raisedAgain_;
             window_.raise();
         }
     }
     // These reports exist only because we asked for them: the toolkit would take a child's ConfigureNotify
-    // on the root window for a change of the screen.
+    // on the root window for a change of the screen's monitors and query them all again.
     return !rootWatchedBefore_;
 }
 

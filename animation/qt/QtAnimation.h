@@ -86,8 +86,6 @@ public:
     void apply(ZOrder order);
     // True while the window is kept on top (from an OnTop placement until the window is hidden).
     bool keeping() const { return keeping_; }
-    // How often another window's arrival raised the window again.
-    int raisedAgain() const { return raisedAgain_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -98,11 +96,11 @@ private:
 
     QWidget& window_;
     bool keeping_ = false;
-    bool installed_ = false;
+    bool watching_ = false;        // the root window's structure events are selected
+    bool filterInstalled_ = false; // this filter sees the program's X events
     std::uint32_t root_ = 0;
     std::uint32_t rootMask_ = 0; // our own event mask on the root window before we watched it
     bool rootWatchedBefore_ = false;
-    int raisedAgain_ = 0;
 };
 
 } // namespace quorp::animation::qt
