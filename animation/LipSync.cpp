@@ -68,8 +68,9 @@ bool LipSync::show(int entry, std::string_view overlayKey) {
 // frames, and its mouth pictures are whole portraits: laying its full face over them would hide every
 // mouth, so the portrait of the mouth is shown by itself. Otherwise the eyes narrow or close on some sounds (the blink)
 // and follow the pointer on the others. A step that cannot be done (a missing frame, a failed pointer
-// query) is skipped and the picture keeps what it had. The first viseme of an utterance then places the
-// window, unless the engine is being purged.
+// query) is skipped and the picture keeps what it had. The first viseme of an utterance that is not
+// silence then places the window, unless the engine is being purged: an utterance with nothing to say
+// (an empty text raises silence only) never shows the character.
 void LipSync::Viseme(int CurrentVisemeId) {
     const int v = VisemeEntry(CurrentVisemeId);
     if (settings_.Style == "ZANDO") {
@@ -83,7 +84,7 @@ void LipSync::Viseme(int CurrentVisemeId) {
             if (!(blink && show(v, *blink))) show(v, *gaze);
         }
     }
-    if (!streamStarted_) {
+    if (!streamStarted_ && CurrentVisemeId != 0) {
         streamStarted_ = true;
         if (!ports_.speech.Purging() && ports_.placeCharacter) ports_.placeCharacter();
     }

@@ -69,7 +69,8 @@ std::optional<std::string> CaptionOf(const std::string& spokenText, int position
 std::string LowerLatin1(std::string_view text);
 
 // The four speech event handlers that animate the character: the mouth follows the visemes, the eyes
-// blink on some of them and glance at the pointer, the first viseme of an utterance places the window,
+// blink on some of them and glance at the pointer, the first viseme of an utterance that is not silence
+// places the window (so silence alone shows nothing),
 // the end of the stream hides it, and words fill the caption. Frames are composed into one buffer that is
 // allocated with the first frame, so speaking costs no allocation.
 class LipSync {

@@ -14,4 +14,19 @@ public:
     virtual Image picture(const std::string& name) = 0;
 };
 
+// The same catalogue's pictures drawn at `scale` times their size, for screens with that many device
+// pixels to a pixel: the picture named "<name>@<scale>x"; a scale of 1 asks for the names as they are.
+class ScaledPictureSource final : public PictureSource {
+public:
+    ScaledPictureSource(PictureSource& art, int scale) : art_(art), scale_(scale) {}
+    Image picture(const std::string& name) override {
+        return art_.picture(scale_ == 1 ? name : name + "@" + std::to_string(scale_) + "x");
+    }
+    int scale() const { return scale_; }
+
+private:
+    PictureSource& art_;
+    int scale_;
+};
+
 } // namespace quorp::animation

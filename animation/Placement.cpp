@@ -39,7 +39,7 @@ PixelEdges PixelEdgesOf(const TwipsRect& window) {
 }
 
 ZOrder SetZOrder(const settings::Settings& settings) {
-    return settings::Settings::isOn(settings.QuorpOnTop) ? ZOrder::OnTop : ZOrder::Bottom;
+    return settings::Settings::isOn(settings.QuorpOnTop) ? ZOrder::OnTop : ZOrder::Ordinary;
 }
 
 CharacterPlacement::CharacterPlacement(const settings::Settings& settings, ScreenMetricsSource& screen,
@@ -48,8 +48,8 @@ CharacterPlacement::CharacterPlacement(const settings::Settings& settings, Scree
 
 void CharacterPlacement::ReadScreenSize() {
     const ScreenMetrics metrics = screen_.screenMetrics();
-    screenWidthTw_ = metrics.twipsPerPixelX * metrics.widthPx;
-    screenHeightTw_ = static_cast<std::int32_t>(roundHalfEven(metrics.twipsPerPixelY * metrics.heightPx));
+    screenWidthTw_ = TwipsPerPixel * metrics.widthPx;
+    screenHeightTw_ = static_cast<std::int32_t>(roundHalfEven(TwipsPerPixel * metrics.heightPx));
 }
 
 std::int16_t CharacterPlacement::drawCorner() {

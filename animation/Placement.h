@@ -7,8 +7,10 @@
 
 namespace quorp::animation {
 
-// Twips (1/1440 inch) per pixel where the character's window edges are turned into pixels: the value at
-// 96 dots per inch, whatever the real screen.
+// Twips (1/1440 inch) per pixel: the value at 96 dots per inch. Window edges and the screen's size are both
+// counted in the window system's device-independent pixels, which stand for 1/96 inch at any real
+// resolution (the toolkit scales them to the screen), so one factor serves both and a corner of the screen
+// is a corner at any scale.
 inline constexpr double TwipsPerPixel = 15.0;
 // Room left for the taskbar below a window in a lower corner.
 inline constexpr double TaskbarRoomTw = 420.0;
@@ -46,12 +48,10 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// The whole screen (not the work area) and its real twips-per-pixel factors.
+// The whole screen (not the work area) in device-independent pixels, the unit the window is placed in.
 struct ScreenMetrics {
     int widthPx = 0;
     int heightPx = 0;
-    double twipsPerPixelX = 15;
-    double twipsPerPixelY = 15;
 };
 
 class ScreenMetricsSource {
@@ -62,11 +62,13 @@ public:
 
 enum class ZOrder {
     Unchanged, // the window was hidden: nothing to do
-    OnTop,     // above every ordinary window
-    Bottom,    // dropped to the bottom of the ordinary windows (and no longer kept on top)
+    OnTop,     // raised, and kept above every other window while it is shown
+    Ordinary,  // shown where it stands among the other windows: neither raised nor lowered
 };
 
-// SetZOrder: on top when QuorpOnTop is "ON", otherwise to the bottom.
+// SetZOrder: kept on top when QuorpOnTop is "ON", an ordinary window otherwise. (Lowering it to the bottom
+// would put it below the desktop's own windows too, such as the one of the desktop icons, and never show
+// it there.)
 ZOrder SetZOrder(const settings::Settings& settings);
 
 // What PlaceCharacter decided, for the window to apply.
@@ -89,7 +91,7 @@ public:
     CharacterPlacement(const settings::Settings& settings, ScreenMetricsSource& screen,
                        std::function<double()> random);
 
-    // ReadScreenSize: the whole screen in twips.
+    // ReadScreenSize: the whole screen in twips, at TwipsPerPixel like the window itself.
     void ReadScreenSize();
 
     // PlaceCharacter, for a window now at `current` (twips). With AnimationOn not "ON" the window is

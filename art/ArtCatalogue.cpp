@@ -26,7 +26,7 @@ void ensureRegistered() {
 
 QImage picture(const QString& name) {
     ensureRegistered();
-    static const QRegularExpression plainName(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression plainName(QStringLiteral("^[a-z0-9]+(@2x)?$"));
     if (!plainName.match(name).hasMatch()) return {};
     const QImage image(kPictures + name + QStringLiteral(".png"));
     if (image.isNull()) return {};
@@ -37,7 +37,7 @@ QStringList pictureNames() {
     ensureRegistered();
     QStringList names;
     for (const QString& file : QDir(kPictures).entryList(QDir::Files, QDir::Name))
-        names << file.chopped(4);
+        if (!file.contains(QLatin1Char('@'))) names << file.chopped(4);
     return names;
 }
 

@@ -13,10 +13,11 @@
 namespace quorp::art {
 
 // The picture with this name (for example "imgquorpfull", "bigmouth3", "imgvoiceerr") in
-// QImage::Format_RGB32; a null image when there is no such picture.
+// QImage::Format_RGB32; a null image when there is no such picture. Every picture is also there drawn at
+// twice its size, for screens of two device pixels to a pixel, under its name with "@2x" appended.
 QImage picture(const QString& name);
 
-// Every picture name, sorted.
+// Every picture name, sorted (the names of the pictures at their own size).
 QStringList pictureNames();
 
 // The program icon, with images for 16, 22, 24, 32, 48, 64, 128 and 256 pixels.

@@ -4,10 +4,12 @@
 #include "animation/PictureSource.h"
 #include "animation/Placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 namespace quorp::animation::qt {
@@ -36,7 +38,7 @@ public:
     bool GetCursorPos(ScreenPoint& pos) override;
 };
 
-// The primary screen's size in pixels, and twips per pixel from its logical dots per inch.
+// The primary screen's size in device-independent pixels.
 class QtScreenMetrics final : public ScreenMetricsSource {
 public:
     ScreenMetrics screenMetrics() override;
@@ -51,19 +53,54 @@ public:
     void showFrame(const Image& frame) override;
     double innerWidthPx() const override { return innerWidthPx_ ? innerWidthPx_() : 0.0; }
     void showCaption(const std::string& text) override;
+    // Frames drawn at `ratio` times their size (device pixels to a pixel) are shown at their own size,
+    // pixel for pixel on such a screen.
+    void setDevicePixelRatio(double ratio) { ratio_ = ratio; }
 
 private:
     QLabel& picture_;
     QLabel& caption_;
     std::function<double()> innerWidthPx_;
+    double ratio_ = 1.0;
 };
 
 // Sizes the picture box and the caption label as `placement` says and shows the picture box; nothing
 // when the placement hid the window. (The window's own geometry is set in twips by the window.)
 void applyLayout(QLabel& picture, QLabel& caption, const Placement& placement);
 
-// SetZOrder on the window: kept above other windows and raised, or no longer kept on top and lowered
-// below the ordinary windows.
-void applyZOrder(QWidget& window, ZOrder order);
+// SetZOrder on the character window. On top: the window is raised, and raised again whenever another
+// window comes over it, until it is hidden. X reports every change among the top-level windows (structure
+// events of the root window, selected only while the window is kept on top, so an idle program is not
+// woken by other windows); the window is raised again when a window of another program is mapped, or is
+// restacked right above it. Ordinary: no longer kept on top, and lowered to the bottom of the ordinary
+// windows, yet above the desktop's own windows (those of type _NET_WM_WINDOW_TYPE_DESKTOP, such as the one
+// that shows the desktop icons), where it would never be seen. Without an X11 display the window is only
+// raised or lowered.
+class KeepOnTop final : public QAbstractNativeEventFilter {
+public:
+    explicit KeepOnTop(QWidget& window) : window_(window) {}
+    ~KeepOnTop() override;
+    KeepOnTop(const KeepOnTop&) = delete;
+    KeepOnTop& operator=(const KeepOnTop&) = delete;
+
+    void apply(ZOrder order);
+    // True while the window is kept on top (from an OnTop placement until the window is hidden).
+    bool keeping() const { return keeping_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void watch(bool on);
+    bool ownWindow(std::uint32_t window) const;
+    void lowerAboveTheDesktop();
+
+    QWidget& window_;
+    bool keeping_ = false;
+    bool watching_ = false;        // the root window's structure events are selected
+    bool filterInstalled_ = false; // this filter sees the program's X events
+    std::uint32_t root_ = 0;
+    std::uint32_t rootMask_ = 0; // our own event mask on the root window before we watched it
+    bool rootWatchedBefore_ = false;
+};
 
 } // namespace quorp::animation::qt

@@ -63,7 +63,15 @@ QList<StyleRow> styleRows() {
     return rows;
 }
 
-QMap<QString, QImage> renderPictures() {
+QString scaledName(const QString& name, int scale) {
+    return scale == 1 ? name : QString("%1@%2x").arg(name).arg(scale);
+}
+
+QMap<QString, QImage> renderPictures(int scale) {
+    const QSize kSmall = ::quorp::art::gen::kSmall * scale;
+    const QSize kLarge = ::quorp::art::gen::kLarge * scale;
+    const QSize kPortrait = ::quorp::art::gen::kPortrait * scale;
+    const QSize kPreview = ::quorp::art::gen::kPreview * scale;
     QMap<QString, QImage> out;
     const QList<StyleRow> rows = styleRows();
     addCartoon(out, rows[0], normalLook(), kSmall, true);

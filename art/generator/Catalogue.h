@@ -20,8 +20,12 @@ struct StyleRow {
 
 QList<StyleRow> styleRows();
 
-// Renders every picture of the catalogue (frames, the sick picture and the previews).
-QMap<QString, QImage> renderPictures();
+// Renders every picture of the catalogue (frames, the sick picture and the previews), drawn at `scale`
+// times their size for screens with that many device pixels to a pixel.
+QMap<QString, QImage> renderPictures(int scale = 1);
+
+// The name of a picture drawn at `scale` times its size: "<name>@2x" for 2.
+QString scaledName(const QString& name, int scale);
 
 // The program icon's pixel sizes and the icon at one of them (with transparency).
 QList<int> iconSizes();

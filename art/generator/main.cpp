@@ -78,7 +78,15 @@ int main(int argc, char** argv) {
 
     const QMap<QString, QImage> pictures = renderPictures();
     const QMap<int, QImage> icons = renderIcons();
-    if (parser.isSet(out) && !writeCatalogue(parser.value(out), pictures, icons)) {
+    // The catalogue also holds every picture drawn at twice its size ("<name>@2x"), shown pixel for pixel
+    // on screens of two device pixels to a pixel.
+    QMap<QString, QImage> catalogue = pictures;
+    if (parser.isSet(out)) {
+        const QMap<QString, QImage> doubled = renderPictures(2);
+        for (auto it = doubled.begin(); it != doubled.end(); ++it)
+            catalogue.insert(scaledName(it.key(), 2), it.value());
+    }
+    if (parser.isSet(out) && !writeCatalogue(parser.value(out), catalogue, icons)) {
         std::fprintf(stderr, "quorp_artgen: cannot write the catalogue into %s\n",
                      qPrintable(parser.value(out)));
         return 1;

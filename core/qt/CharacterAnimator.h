@@ -44,6 +44,7 @@ private:
     animation::qt::QtCursorSource cursor_;
     animation::qt::QtScreenMetrics screen_;
     animation::CharacterPlacement placement_;
+    animation::qt::KeepOnTop keepOnTop_;
     std::unique_ptr<animation::qt::LabelCharacterView> view_;
     animation::LipSync lipSync_;
 };

@@ -10,7 +10,7 @@
 namespace quorp::core {
 
 namespace {
-constexpr double TwipsPerPixel = 15.0;
+using animation::TwipsPerPixel;
 
 struct MenuEntry {
     const char* name;
@@ -68,6 +68,11 @@ frmQuorpMain::frmQuorpMain(QuorpMod& mod)
     });
     timRandomPhrase->start();
 
+    hideGrace_ = new QTimer(this);
+    hideGrace_->setSingleShot(true);
+    hideGrace_->setInterval(HideGraceMs);
+    connect(hideGrace_, &QTimer::timeout, this, &frmQuorpMain::hideCharacter);
+
     buildMenu();
 }
 
@@ -91,6 +96,7 @@ void frmQuorpMain::setMenuHandler(const QString& entry, std::function<void()> ha
 
 void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
     twips_ = rect;
+    hideGrace_->stop();
     const int width = static_cast<int>(std::lround(rect.width / TwipsPerPixel));
     const int height = static_cast<int>(std::lround(rect.height / TwipsPerPixel));
     if (width <= 0 || height <= 0) {
@@ -122,6 +128,13 @@ void frmQuorpMain::focusSayItWindow() {
 }
 
 void frmQuorpMain::hideCharacter() { setGeometryTwips({-10, -10, 0, 0}); }
+
+void frmQuorpMain::hideCharacterAfterGrace() {
+    if (isVisible())
+        hideGrace_->start();
+    else
+        hideCharacter();
+}
 
 void frmQuorpMain::moveToOrigin() {
     TwipsRect rect = twips_;
@@ -198,7 +211,7 @@ void frmQuorpMain::onEndStream() {
     if (animator_)
         animator_->onEndStream();
     else
-        hideCharacter();
+        hideCharacterAfterGrace();
 }
 
 void frmQuorpMain::mousePressEvent(QMouseEvent* event) {

@@ -40,8 +40,13 @@ public:
     // The character's frames, lip sync and placement; until one is attached the window shows nothing.
     void setAnimator(CharacterAnimator* animator) { animator_ = animator; }
 
-    // Geometry in twips; a window of zero size is not on screen.
+    // Geometry in twips; a window of zero size is not on screen. A window of some size cancels a hide
+    // that is still waiting out its grace period.
     void setGeometryTwips(const TwipsRect& rect);
+    // HideCharacter at the end of an utterance: after a short grace period, so that the next queued
+    // utterance, placing the window before then, keeps it up without a flicker.
+    void hideCharacterAfterGrace();
+    static constexpr int HideGraceMs = 300;
     const TwipsRect& geometryTwips() const { return twips_; }
     QLabel* picture() { return picTheQuorp; }
     QLabel* caption() { return lblthought; }
@@ -85,6 +90,7 @@ private:
     QLabel* picTheQuorp;
     QLabel* lblthought;
     QTimer* timRandomPhrase;
+    QTimer* hideGrace_; // single shot: the pending hide at the end of an utterance
     QMenu* mpopupsys;
     std::map<QString, QAction*> entries_;
     TwipsRect twips_;

@@ -29,18 +29,20 @@ TEST(AnimationArt, EveryStyleBuildsCompleteFramesThatComposeWithoutMask) {
         {"GIRL", 78, 55, 27},       {"PSYCHEDELIC", 78, 55, 27}, {"BIG", 312, 220, 27},
         {"NEWQUORP", 312, 220, 27}, {"ZANDO", 320, 240, 22},
     };
-    qt::QImagePictureSource art(&quorp::art::picture);
+    qt::QImagePictureSource plain(&quorp::art::picture);
     FrameSet frames;
     frames.setBackColor(0x00FF00); // green: a colour no frame's mask may leave behind
+    for (int scale : {1, 2})
     for (const StyleSize& s : styles) {
-        SCOPED_TRACE(s.style);
+        SCOPED_TRACE(std::string(s.style) + " at scale " + std::to_string(scale));
+        ScaledPictureSource art(plain, scale);
         LoadFrames(frames, s.style, art);
         ASSERT_EQ(frames.count(), s.entries);
         for (int index = 1; index <= frames.count(); ++index) {
             const Image* frame = frames.frame(index);
             ASSERT_NE(frame, nullptr) << "entry " << index;
-            EXPECT_EQ(frame->width, s.width);
-            EXPECT_EQ(frame->height, s.height);
+            EXPECT_EQ(frame->width, s.width * scale);
+            EXPECT_EQ(frame->height, s.height * scale);
         }
         const std::vector<std::string_view> overlays =
             s.entries == 22 ? std::vector<std::string_view>{KeyFull}

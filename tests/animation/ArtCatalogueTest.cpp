@@ -202,8 +202,37 @@ TEST(ArtCatalogue, PicturesShownWithoutCompositionHaveNoMask) {
     }
 }
 
+// Every picture, at its own size and drawn at twice it.
+QStringList everySize() {
+    QStringList names = pictureNames();
+    for (const QString& name : pictureNames())
+        names << name + "@2x";
+    return names;
+}
+
+TEST(ArtCatalogue, EveryPictureIsDrawnAtTwiceItsSizeWithTheSameMask) {
+    for (const QString& name : pictureNames()) {
+        const QImage single = picture(name);
+        const QImage doubled = picture(name + "@2x");
+        ASSERT_EQ(doubled.size(), single.size() * 2) << name.toStdString();
+        // A pixel is mask at its own size where most of its four pixels at twice the size are: the same
+        // drawing, only finer. Edges may fall either way.
+        int differing = 0;
+        for (int y = 0; y < single.height(); ++y)
+            for (int x = 0; x < single.width(); ++x) {
+                const int quarter = isMask(doubled.pixel(2 * x, 2 * y)) + isMask(doubled.pixel(2 * x + 1, 2 * y)) +
+                                    isMask(doubled.pixel(2 * x, 2 * y + 1)) +
+                                    isMask(doubled.pixel(2 * x + 1, 2 * y + 1));
+                if (isMask(single.pixel(x, y)) ? quarter < 2 : quarter > 2) ++differing;
+            }
+        EXPECT_LT(differing, single.width() * single.height() / 50) << name.toStdString();
+    }
+    EXPECT_TRUE(picture("imgquorpfull@3x").isNull());
+    EXPECT_TRUE(picture("@2x").isNull());
+}
+
 TEST(ArtCatalogue, NoPixelIsANearMissOfTheMaskColour) {
-    const QStringList names = pictureNames();
+    const QStringList names = everySize();
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {
         const QImage image = picture(name);
@@ -224,7 +253,7 @@ bool maskTinted(QRgb c) {
 }
 
 TEST(ArtCatalogue, MaskEdgesAreNotTintedByTheMask) {
-    for (const QString& name : pictureNames()) {
+    for (const QString& name : everySize()) {
         const QImage image = picture(name);
         int tinted = 0;
         QPoint first;

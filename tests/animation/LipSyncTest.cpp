@@ -247,7 +247,7 @@ TEST_F(LipSyncTest, MissingFramesLeaveThePictureAndStillPlaceTheWindow) {
     EXPECT_TRUE(view.shown.empty());
 }
 
-TEST_F(LipSyncTest, PlacesTheWindowOncePerUtteranceAfterItsFirstFrame) {
+TEST_F(LipSyncTest, PlacesTheWindowOncePerUtteranceAfterItsFirstFrameOfSound) {
     std::size_t framesAtPlacement = 0;
     lipSync_.emplace(settings, frames, edges,
                      LipSync::Ports{cursor, view, speech,
@@ -258,18 +258,30 @@ TEST_F(LipSyncTest, PlacesTheWindowOncePerUtteranceAfterItsFirstFrame) {
                                     [this] { ++hides; }});
     lipSync().StartStream();
     EXPECT_FALSE(lipSync().StreamStarted());
-    lipSync().Viseme(0);
-    EXPECT_TRUE(lipSync().StreamStarted());
-    EXPECT_EQ(framesAtPlacement, 1u);
+    lipSync().Viseme(0); // the pause before the first sound: drawn, not yet shown
+    EXPECT_FALSE(lipSync().StreamStarted());
+    EXPECT_EQ(places, 0);
     lipSync().Viseme(2);
+    EXPECT_TRUE(lipSync().StreamStarted());
+    EXPECT_EQ(framesAtPlacement, 2u);
     lipSync().Viseme(0);
+    lipSync().Viseme(3);
     EXPECT_EQ(places, 1);
     lipSync().EndStream();
     EXPECT_EQ(hides, 1);
 
     lipSync().StartStream();
-    lipSync().Viseme(7);
+    lipSync().Viseme(1);
     EXPECT_EQ(places, 2);
+
+    // A text with nothing to say raises silence only: the window is never shown.
+    lipSync().EndStream();
+    lipSync().StartStream();
+    lipSync().Viseme(0);
+    lipSync().Viseme(0);
+    lipSync().EndStream();
+    EXPECT_EQ(places, 2);
+    EXPECT_FALSE(lipSync().StreamStarted());
 }
 
 TEST_F(LipSyncTest, APurgeDuringTheFirstVisemesKeepsTheWindowWhereItIs) {

@@ -16,7 +16,7 @@ public:
         ++reads;
         return metrics;
     }
-    ScreenMetrics metrics{1024, 768, 15, 15};
+    ScreenMetrics metrics{1024, 768};
     int reads = 0;
 };
 
@@ -87,22 +87,22 @@ TEST_F(PlacementTest, SizesAndCornersOnA1024By768Screen) {
     }
 }
 
-TEST_F(PlacementTest, ScreenSizeUsesTheRealTwipsPerPixelAndEveryPlacementReadsIt) {
+TEST_F(PlacementTest, ScreenIsCountedInTheWindowsOwnTwipsAndEveryPlacementReadsIt) {
+    // The screen and the window share 15 twips a pixel, so the corners are the screen's corners whatever
+    // the screen's resolution.
     settings.QuorpPos = "LOWERRIGHT";
-    screen.metrics = {1280, 1023, 12, 15.5}; // 120 dots per inch across; 15856.5 twips down
+    screen.metrics = {1280, 1023};
     const Placement first = placement.PlaceCharacter({});
-    EXPECT_DOUBLE_EQ(placement.ScreenWidthTw(), 15360);
-    EXPECT_EQ(placement.ScreenHeightTw(), 15856); // rounded, halves to even
-    EXPECT_EQ(first.window, (TwipsRect{15360 - 1237, 15856 - 892 - 420, 1237, 892}));
+    EXPECT_DOUBLE_EQ(placement.ScreenWidthTw(), 19200);
+    EXPECT_EQ(placement.ScreenHeightTw(), 15345);
+    EXPECT_EQ(first.window, (TwipsRect{19200 - 1237, 15345 - 892 - 420, 1237, 892}));
+    EXPECT_NEAR(first.edges.WinLeftPx + first.window.width / TwipsPerPixel, 1280, 0.001);
 
-    screen.metrics = {800, 600, 15, 15.5}; // 9300 twips down
-    placement.PlaceCharacter({});
-    EXPECT_EQ(placement.ScreenHeightTw(), 9300);
+    screen.metrics = {683, 384}; // a 1366 x 768 screen at twice the scale
+    const Placement second = placement.PlaceCharacter({});
+    EXPECT_EQ(placement.ScreenHeightTw(), 5760);
+    EXPECT_EQ(second.window, (TwipsRect{10245 - 1237, 5760 - 892 - 420, 1237, 892}));
     EXPECT_EQ(screen.reads, 2);
-
-    screen.metrics = {800, 601, 15, 16.5}; // 9916.5 twips down
-    placement.ReadScreenSize();
-    EXPECT_EQ(placement.ScreenHeightTw(), 9916);
 }
 
 TEST(PixelEdges, FromTheWindowsTwips) {
@@ -141,7 +141,7 @@ TEST_F(PlacementTest, AnimationOffHidesTheWindowAndDescribesTheHiddenWindow) {
 
 TEST_F(PlacementTest, ZOrderFollowsQuorpOnTop) {
     const std::pair<const char*, ZOrder> cases[] = {
-        {"ON", ZOrder::OnTop}, {"OFF", ZOrder::Bottom}, {"on", ZOrder::Bottom}, {"", ZOrder::Bottom}};
+        {"ON", ZOrder::OnTop}, {"OFF", ZOrder::Ordinary}, {"on", ZOrder::Ordinary}, {"", ZOrder::Ordinary}};
     for (const auto& [onTop, order] : cases) {
         settings.QuorpOnTop = onTop;
         EXPECT_EQ(SetZOrder(settings), order) << onTop;

@@ -89,17 +89,28 @@ TEST(QtCharacterWindow, LayoutViewAndZOrder) {
     Image frame(2, 2, 0xFF0000FF);
     view.showFrame(frame);
     EXPECT_EQ(picture->pixmap().toImage().pixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(picture->pixmap().devicePixelRatio(), 1.0);
+    view.setDevicePixelRatio(2); // a frame drawn at twice its size takes the place of one at its own size
+    view.showFrame(frame);
+    EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(1, 1));
     view.showCaption("h\xE9llo");
     EXPECT_EQ(caption->text(), QStringLiteral("h\xE9llo"));
 
-    applyZOrder(window, ZOrder::OnTop);
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Kept on top only while shown; the window's flags are left alone, so it is never re-created.
+    const Qt::WindowFlags flags = window.windowFlags();
+    KeepOnTop keepOnTop(window);
+    keepOnTop.apply(ZOrder::OnTop);
+    EXPECT_FALSE(keepOnTop.keeping());
     window.show();
-    applyZOrder(window, ZOrder::Bottom);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    keepOnTop.apply(ZOrder::OnTop);
+    EXPECT_TRUE(keepOnTop.keeping());
+    keepOnTop.apply(ZOrder::Unchanged);
+    EXPECT_TRUE(keepOnTop.keeping());
+    keepOnTop.apply(ZOrder::Ordinary);
+    EXPECT_FALSE(keepOnTop.keeping());
     EXPECT_TRUE(window.isVisible());
-    applyZOrder(window, ZOrder::Unchanged);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.windowFlags(), flags);
 }
 
 TEST(QtScreen, MetricsOfThePrimaryScreen) {
@@ -108,8 +119,6 @@ TEST(QtScreen, MetricsOfThePrimaryScreen) {
     const ScreenMetrics metrics = screen.screenMetrics();
     EXPECT_GT(metrics.widthPx, 0);
     EXPECT_GT(metrics.heightPx, 0);
-    EXPECT_GT(metrics.twipsPerPixelX, 0);
-    EXPECT_GT(metrics.twipsPerPixelY, 0);
     QtCursorSource cursor;
     ScreenPoint pos{-99999, -99999};
     EXPECT_TRUE(cursor.GetCursorPos(pos));
