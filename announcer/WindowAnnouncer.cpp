@@ -1,0 +1,76 @@
+#include "announcer/WindowAnnouncer.h"
+
+#include "platform/posix/AtomicFile.h"
+
+namespace quorp::announcer {
+
+WindowAnnouncer::WindowAnnouncer(Parts parts) : p_(std::move(parts)) {}
+
+bool WindowAnnouncer::readList() {
+    // One byte past the limit tells whether the file goes on beyond it.
+    std::optional<std::string> bytes = platform::readFileBytes(p_.listFile, WindowListMaxBytes + 1);
+    if (!bytes) return false;
+    if (listValid_ && *bytes == listBytes_) return true;
+    const bool truncated = bytes->size() > WindowListMaxBytes;
+    if (truncated) bytes->resize(WindowListMaxBytes);
+    std::optional<std::vector<std::string>> titles = ReadWindowList(*bytes, truncated);
+    listValid_ = false;
+    if (!titles) return false;
+    titles_ = std::move(*titles);
+    foldedTitles_.clear();
+    for (const std::string& title : titles_)
+        foldedTitles_.push_back(FoldCase(title));
+    listBytes_ = truncated ? std::string() : std::move(*bytes);
+    listValid_ = !truncated; // a cut-off file is parsed again on each pass, never mistaken for a shorter one
+    return true;
+}
+
+void WindowAnnouncer::refreshOpenWindows() {
+    if (!p_.windows.isAvailable()) {
+        openWindows_.clear();
+        windowsKnown_ = false;
+        return;
+    }
+    const std::vector<std::string>& titles = p_.windows.titles(); // brings the list up to date first
+    const std::uint64_t revision = p_.windows.revision();
+    if (windowsKnown_ && revision == windowsRevision_) return;
+    openWindows_.clear();
+    for (const std::string& title : titles)
+        openWindows_.insert(FoldCase(title));
+    windowsRevision_ = revision;
+    windowsKnown_ = true;
+}
+
+void WindowAnnouncer::CheckWindows() {
+    bool listRead = false;
+    try {
+        listRead = readList();
+    } catch (...) {
+    }
+    if (!listRead) {
+        titles_.clear();
+        foldedTitles_.clear();
+        platform::writeFileAtomically(p_.listFile, DefaultWindowListText()); // failing: the next pass tries
+        return;
+    }
+    try {
+        refreshOpenWindows();
+        for (std::size_t slot = 0; slot < titles_.size(); ++slot) {
+            // An empty title names no window.
+            const bool found = !foldedTitles_[slot].empty() && openWindows_.count(foldedTitles_[slot]) > 0;
+            if (!found) {
+                seen_[slot] = false;
+            } else if (!seen_[slot]) {
+                seen_[slot] = true;
+                if (!p_.startupRunning) p_.speak(titles_[slot]);
+            }
+        }
+    } catch (...) {
+        platform::writeFileAtomically(p_.listFile, DefaultWindowListText());
+        listValid_ = false;
+        return;
+    }
+    p_.startupRunning = false;
+}
+
+} // namespace quorp::announcer

@@ -1,0 +1,53 @@
+#pragma once
+#include "announcer/WindowList.h"
+#include "platform/WindowTitles.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace quorp::announcer {
+
+// Names listed windows aloud as they open: each pass reads the title list afresh, speaks the title of
+// every listed window that has appeared since the slot's last look, and re-arms the slots whose window
+// has gone.
+class WindowAnnouncer {
+public:
+    struct Parts {
+        std::filesystem::path listFile;                // QuorpWin.CfgFile in the program's folder
+        platform::WindowTitles& windows;               // the desktop's top-level windows
+        bool& startupRunning;                          // the program-wide StartupRunning flag
+        std::function<void(const std::string&)> speak; // the speaking pipeline's Speak
+    };
+    explicit WindowAnnouncer(Parts parts);
+
+    // One pass of the watch. A list file that is missing, cannot be read or is not a title list is
+    // replaced by the default list (a write that fails is tried again by the next pass), and the pass
+    // ends there, announcing nothing and leaving StartupRunning set.
+    void CheckWindows();
+
+    // The titles of the last pass, slots 1.. at [0..].
+    const std::vector<std::string>& WindowTitles() const { return titles_; }
+    // Per slot: its title's window was there at the slot's last look.
+    const std::array<bool, WindowSlotCount>& WindowSeen() const { return seen_; }
+
+private:
+    bool readList();
+    void refreshOpenWindows();
+
+    Parts p_;
+    std::array<bool, WindowSlotCount> seen_{};
+    std::vector<std::string> titles_;
+    std::vector<std::string> foldedTitles_;
+    std::string listBytes_; // the file as last read: an unchanged file is not parsed again
+    bool listValid_ = false;
+    std::unordered_set<std::string> openWindows_; // the windows' titles, case folded
+    std::uint64_t windowsRevision_ = 0;
+    bool windowsKnown_ = false;
+};
+
+} // namespace quorp::announcer

@@ -1,0 +1,151 @@
+#include "announcer/WindowList.h"
+
+#include "platform/Utf8Text.h"
+
+#include <cstdint>
+
+namespace quorp::announcer {
+
+const std::array<const char*, 35> DefaultWindowTitles = {
+    "My Computer",
+    "My Documents",
+    "Control Panel",
+    "Accessibility Options",
+    "Add or Remove Programs",
+    "Administrative Tools",
+    "Automatic Updates",
+    "Date and Time Properties",
+    "Display Properties",
+    "Folder Options",
+    "Fonts",
+    "Game Controllers",
+    "Internet Properties",
+    "Keyboard Properties",
+    "Mouse Properties",
+    "Network Connections",
+    "Phone and Modem Options",
+    "Power Options Properties",
+    "Printers and Faxes",
+    "Regional and Language Options",
+    "Scanners and Cameras",
+    "Scheduled Tasks",
+    "Windows Security Center",
+    "Sounds and Audio Devices Properties",
+    "Speech Properties",
+    "System Properties",
+    "Taskbar and Start Menu Properties",
+    "User Accounts",
+    "Windows Firewall",
+    "Run",
+    "Search Results",
+    "My Network Places",
+    "Recycle Bin",
+    "Shared Documents",
+    "Add Hardware Wizard",
+};
+
+std::string DefaultWindowListText() {
+    std::string text;
+    for (const char* title : DefaultWindowTitles) {
+        text += '"';
+        text += title;
+        text += "\"\r\n";
+    }
+    return text;
+}
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+std::uint32_t lowerCase(std::uint32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 32;              // Latin-1 letters
+    if (c >= 0x100 && c <= 0x137) return c | 1u;               // Latin Extended-A, pairs
+    if (c >= 0x139 && c <= 0x148) return (c & 1u) ? c + 1 : c; // odd capitals
+    if (c >= 0x14A && c <= 0x177) return c | 1u;               // even capitals
+    if (c == 0x178) return 0xFF;                               // Y with diaeresis
+    if (c >= 0x179 && c <= 0x17E) return (c & 1u) ? c + 1 : c; // odd capitals
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32; // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 32;               // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return c + 80;               // Cyrillic with marks
+    return c;
+}
+
+} // namespace
+
+std::string DecodeText(std::string_view bytes) {
+    return platform::decodeUtf8OrCp1252(bytes);
+}
+
+std::string FoldCase(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + 32 : lead);
+            ++at;
+            continue;
+        }
+        std::uint32_t code = 0;
+        const std::size_t length = platform::utf8SequenceAt(utf8, at, &code);
+        if (length == 0) { // not UTF-8: copied as it is
+            out += utf8[at++];
+            continue;
+        }
+        platform::appendUtf8(out, lowerCase(code));
+        at += length;
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, bool truncated) {
+    std::vector<std::string> titles;
+    std::size_t at = 0;
+    const std::size_t end = bytes.size();
+    bool fieldExpected = false; // a comma was read: a field follows, if only an empty one
+    while (titles.size() < WindowSlotCount) {
+        if (at >= end && !fieldExpected) break;
+        while (at < end && isBlank(bytes[at]))
+            ++at;
+        std::string_view field;
+        if (at < end && bytes[at] == '"') {
+            const std::size_t close = bytes.find('"', at + 1);
+            if (close == std::string_view::npos) return std::nullopt; // never closed (or cut off)
+            field = bytes.substr(at + 1, close - at - 1);
+            at = close + 1;
+            while (at < end && bytes[at] != ',' && !isLineEnd(bytes[at]))
+                ++at;
+        } else {
+            const std::size_t start = at;
+            while (at < end && bytes[at] != ',' && !isLineEnd(bytes[at]))
+                ++at;
+            field = bytes.substr(start, at - start);
+            while (!field.empty() && isBlank(field.back()))
+                field.remove_suffix(1);
+        }
+        if (at >= end && truncated) return std::nullopt; // the field may go on past what was read
+        if (field.find('\0') != std::string_view::npos) return std::nullopt;
+        titles.push_back(DecodeText(field));
+        fieldExpected = false;
+        if (at < end) {
+            if (bytes[at] == ',') {
+                fieldExpected = true;
+                ++at;
+            } else {
+                if (bytes[at] == '\r' && at + 1 < end && bytes[at + 1] == '\n') ++at;
+                ++at;
+            }
+        }
+    }
+    return titles;
+}
+
+} // namespace quorp::announcer
