@@ -35,7 +35,11 @@ def resident_kib(pid):
     return 0
 
 
-program = quorp_desktop.Quorp().start()
+program = quorp_desktop.Quorp()
+# The defaults, with the window announcer's pass on every tick spelt out: it is part of what idles.
+with open(program.path("quorp.ini"), "wb") as settings:
+    settings.write(b"[Quorp Settings]\r\nSpeakWindows=ON\r\n")
+program.start()
 program.wait_for_tray()
 time.sleep(2)  # the greeting is over
 bare = subprocess.Popen([os.path.join(build, "bench", "bench_bare_qt_timer")])

@@ -1,0 +1,162 @@
+// The kept window list against a real X server of its own (Xvfb), with windows made by the test, which
+// publishes the client list on the root window as a window manager does.
+#include "platform/x11/X11WindowTitles.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorp::platform {
+namespace {
+
+using Titles = std::vector<std::string>;
+
+class X11WindowTitlesTest : public ::testing::Test {
+protected:
+    // One Xvfb for the suite; it tells its display number on a pipe.
+    static void SetUpTestSuite() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                              "640x480x24", "-nolisten",  "tcp",      nullptr};
+        ASSERT_EQ(posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        close(fds[1]);
+        char number[16] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        ASSERT_GT(poll(&ready, 1, 10000), 0) << "Xvfb did not start";
+        ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+        close(fds[0]);
+        display_ = ":" + std::to_string(std::atoi(number));
+    }
+    static void TearDownTestSuite() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    void SetUp() override {
+        connection = xcb_connect(display_.c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        visual = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root_visual;
+        publish();
+    }
+    void TearDown() override {
+        clients.clear();
+        publish();
+        xcb_disconnect(connection);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t found = reply->atom;
+        std::free(reply);
+        return found;
+    }
+    void sync() {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    void publish() {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(clients.size()), clients.data());
+        sync();
+    }
+    void setText(xcb_window_t window, const char* property, const char* type, const std::string& text) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8,
+                            static_cast<std::uint32_t>(text.size()), text.data());
+        sync();
+    }
+    void setPid(xcb_window_t window, std::uint32_t pid) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                            32, 1, &pid);
+    }
+    xcb_window_t newWindow() {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, 0, nullptr);
+        return window;
+    }
+
+    // Lets the kept list take in the server's reports, as the event loop does when the descriptor is ready.
+    static Titles settled(X11WindowTitles& titles) {
+        pollfd ready{titles.fileDescriptor(), POLLIN, 0};
+        while (poll(&ready, 1, 200) > 0)
+            titles.processEvents();
+        Titles sorted = titles.titles();
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+    static inline pid_t server_ = 0;
+    static inline std::string display_;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_visualid_t visual = 0;
+    std::vector<xcb_window_t> clients;
+};
+
+TEST_F(X11WindowTitlesTest, FollowsTheClientListAndTheTitles) {
+    const xcb_window_t modern = newWindow();
+    setText(modern, "_NET_WM_NAME", "UTF8_STRING", "Caf\xc3\xa9 \xe2\x82\xac");
+    setText(modern, "WM_NAME", "STRING", "Cafe");
+    const xcb_window_t old = newWindow();
+    setText(old, "WM_NAME", "STRING", "Control Panel \xe9"); // Latin-1, no _NET_WM_NAME
+    const xcb_window_t ours = newWindow();
+    setText(ours, "WM_NAME", "STRING", "Quorp");
+    setPid(ours, 4242);
+    const xcb_window_t untitled = newWindow();
+    clients = {modern, old, ours, untitled};
+    publish();
+
+    X11WindowTitles titles(display_);
+    titles.setOwnProcess(4242);
+    ASSERT_TRUE(titles.isAvailable());
+    const std::uint64_t first = titles.revision();
+    EXPECT_EQ(settled(titles), (Titles{"Caf\xc3\xa9 \xe2\x82\xac", "Control Panel \xc3\xa9"}));
+    EXPECT_EQ(titles.revision(), first) << "nothing changed";
+
+    setText(old, "WM_NAME", "STRING", "Fonts");
+    EXPECT_EQ(settled(titles), (Titles{"Caf\xc3\xa9 \xe2\x82\xac", "Fonts"}));
+    setText(untitled, "_NET_WM_NAME", "UTF8_STRING", "Run");
+    EXPECT_EQ(settled(titles), (Titles{"Caf\xc3\xa9 \xe2\x82\xac", "Fonts", "Run"}));
+    EXPECT_GT(titles.revision(), first);
+
+    clients = {untitled};
+    publish();
+    xcb_destroy_window(connection, old);
+    sync();
+    EXPECT_EQ(settled(titles), Titles{"Run"});
+
+    const xcb_window_t late = newWindow();
+    setText(late, "_NET_WM_NAME", "UTF8_STRING", "Search Results");
+    clients = {untitled, late};
+    publish();
+    EXPECT_EQ(settled(titles), (Titles{"Run", "Search Results"}));
+    EXPECT_EQ(AskServerForTitles(display_), (Titles{"Run", "Search Results"}))
+        << "the comparison pass agrees";
+}
+
+TEST(X11WindowTitlesWithoutDisplay, IsNotAvailable) {
+    X11WindowTitles titles(":4711");
+    EXPECT_FALSE(titles.isAvailable());
+    EXPECT_EQ(titles.fileDescriptor(), -1);
+    EXPECT_TRUE(titles.titles().empty());
+}
+
+} // namespace
+} // namespace quorp::platform
