@@ -1,15 +1,17 @@
 // The one place that picks the implementations of the platform services and wires the program together.
+#include "about/qt/frmQuorpAbout.h"
 #include "animation/qt/QtAnimation.h"
+#include "announcer/WindowAnnouncer.h"
 #include "art/ArtCatalogue.h"
-#include "core/qt/CharacterAnimator.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
+#include "core/qt/CharacterAnimator.h"
 #include "core/qt/frmQuorpMain.h"
-#include "net/qt/QtMessageBoxes.h"
-#include "net/qt/QuorpNet.h"
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
 #include "net/UpdateConstants.h"
+#include "net/qt/QtMessageBoxes.h"
+#include "net/qt/QuorpNet.h"
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
@@ -20,10 +22,14 @@
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/x11/X11IdleSource.h"
+#include "platform/x11/X11WindowTitles.h"
 
 #include <QApplication>
-#include <cstdlib>
 #include <QIcon>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <memory>
 
 using namespace quorp;
 
@@ -32,17 +38,19 @@ namespace {
 // What the scheduler's tick calls out to.
 class CharacterActions final : public core::SchedulerActions {
 public:
-    CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice)
-        : pipeline_(pipeline), voice_(voice) {}
+    CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice,
+                     announcer::WindowAnnouncer& windows)
+        : pipeline_(pipeline), voice_(voice), windows_(windows) {}
     void Speak(const std::string& text) override { pipeline_.Speak(text); }
     void RandSay() override { pipeline_.RandSay(); }
-    void CheckWindows() override {}
+    void CheckWindows() override { windows_.CheckWindows(); }
     void WeatherQuorp(const std::string&) override {}
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
 
 private:
     core::SpeakingPipeline& pipeline_;
     speech::VoiceEngine& voice_;
+    announcer::WindowAnnouncer& windows_;
 };
 
 } // namespace
@@ -98,10 +106,36 @@ int main(int argc, char* argv[]) {
     pipeline.onStrayCloser = [&] { net.addNetTicks(net::NetFilterStep); };
     net::QtMessageBoxes messageBoxes;
     net::DesktopUrlOpener browser;
-    net::UpdateChecker updates(net, messageBoxes, browser, net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
+    net::UpdateChecker updates(net, messageBoxes, browser,
+                               net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
     window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
 
-    CharacterActions actions(pipeline, voice);
+    // The desktop's window titles follow the X server's reports, read when its connection has something.
+    platform::X11WindowTitles windowTitles;
+    std::unique_ptr<QSocketNotifier> windowReports;
+    if (windowTitles.fileDescriptor() >= 0) {
+        windowReports =
+            std::make_unique<QSocketNotifier>(windowTitles.fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(windowReports.get(), &QSocketNotifier::activated,
+                         [&] { windowTitles.processEvents(); });
+    }
+    announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), windowTitles,
+                                                mod.StartupRunning,
+                                                [&](const std::string& text) { pipeline.Speak(text); }});
+
+    // The about box, one at a time, from the tray menu.
+    QPointer<about::frmQuorpAbout> aboutBox;
+    window.setMenuHandler(QStringLiteral("mnuAbout"), [&] {
+        if (!aboutBox)
+            aboutBox = new about::frmQuorpAbout({{mod, [&](const std::string& text) { pipeline.Speak(text); },
+                                                  [&] { pipeline.RandSay(); }, [&] { window.loadFrames(); }},
+                                                 [&](const std::string& url) { browser.openUrl(url); }});
+        aboutBox->show();
+        aboutBox->raise();
+        aboutBox->activateWindow();
+    });
+
+    CharacterActions actions(pipeline, voice, windowAnnouncer);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
@@ -109,7 +143,8 @@ int main(int argc, char* argv[]) {
     window.setSchedulerTick([&] { scheduler.Tick(); });
 
     core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
-    tray.setClickHandler([&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
+    tray.setClickHandler(
+        [&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
     window.setPictureClickHandler([&] { life.OnPictureClick(); });
     window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });
 
