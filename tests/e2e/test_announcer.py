@@ -101,7 +101,7 @@ class Announcer(unittest.TestCase):
                 time.sleep(2)
         finally:
             program.terminate()
-        bursts = sound.bursts()
+        bursts = sound.bursts(gap_ms=600)  # the pause between the box's two sentences belongs to it
         self.assertEqual(len(bursts), 2, f"heard {bursts}")
         about, moof_heard = bursts
         self.assertTrue(1.2 < about[1] - about[0] < 4.5, f"the greeting of the box lasted {about}")
