@@ -1,6 +1,7 @@
 #include "phrases/PhraseFile.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "text/IncomingText.h"
 
 #include <algorithm>
 #include <array>
@@ -166,11 +167,21 @@ void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, Load
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     progress.show();
     Scanner scanner(book, progress);
+    // Whether the file is UTF-8 is known only at its end; until then the texts are kept as they are in the
+    // file. Lines are cut at the same bytes in either case, since line ends and keywords are ASCII.
+    text::Utf8Check utf8;
     while (in) {
         in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
-        scanner.feed(std::string_view(piece.get(), static_cast<std::size_t>(in.gcount())));
+        const std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
+        utf8.feed(bytes);
+        scanner.feed(bytes);
     }
     if (in.bad()) book = PhraseBook{}; // a file that cannot be read gives no phrases
+    if (!utf8.valid()) {
+        for (PhraseList* list : {&book.randomPhrases, &book.greetings, &book.goodbyes})
+            for (std::string& phrase : list->texts)
+                phrase = text::Windows1252ToUtf8(phrase);
+    }
     progress.close();
 }
 
