@@ -89,7 +89,7 @@ TEST(QtCharacterWindow, LayoutViewAndZOrder) {
     Image frame(2, 2, 0xFF0000FF);
     view.showFrame(frame);
     EXPECT_EQ(picture->pixmap().toImage().pixel(1, 1), 0xFF0000FFu);
-    view.showCaption("h\xE9llo");
+    view.showCaption("h\xC3\xA9llo");
     EXPECT_EQ(caption->text(), QStringLiteral("h\xE9llo"));
 
     applyZOrder(window, ZOrder::OnTop);
