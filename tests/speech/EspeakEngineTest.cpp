@@ -126,9 +126,10 @@ TEST_F(EspeakEngine, StreamEventsComeInOrderAndWordsCutTheSentText) {
         {"<pitch middle=\"1\"><emph>Big</emph> red <spell>dog</spell></pitch>", 1, {"Big", "red", "dog"}},
         {"<pitch middle=\"1\">Tom &amp; Jerry</pitch>", 1, {"Tom", "&amp;", "Jerry"}},
         {"<pitch middle=\"1\">caf\xC3\xA9 au lait</pitch>", 1, {"caf\xC3\xA9", "au", "lait"}},
-        {"Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65, \xE2\x80\x9Cna\xC3\xAFve\xE2\x80\x9D.",
+        {"Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65, \"na\xC3\xAFve\" \xE2\x82\xAC"
+         "5.",
          17,
-         {"Caf\xC3\xA9", "cr\xC3\xA8me", "br\xC3\xBBl\xC3\xA9\x65", "\xE2\x80\x9Cna\xC3\xAFve"}},
+         {"Caf\xC3\xA9", "cr\xC3\xA8me", "br\xC3\xBBl\xC3\xA9\x65", "na\xC3\xAFve", "\xE2\x82\xAC", "5"}},
         {"<pitch middle=\"1\">Say <pron sym=\"h eh 1 l ow\">hello</pron> now</pitch>",
          1,
          {"Say", "hello", "now"}},

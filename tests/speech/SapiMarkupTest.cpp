@@ -193,7 +193,8 @@ TEST(SapiMarkup, WordPositionsLeadBackToTheTextAsSent) {
         {"<pitch middle=\" 1\">Hello there world</pitch>", "world", 1, "world"},
         {"<pitch middle=\"-12\">caf\xC3\xA9 au lait</pitch>", "au", 1, "au"},
         {"<pitch middle=\"-12\">caf\xC3\xA9 au lait</pitch>", "caf\xC3\xA9", 1, "caf\xC3\xA9"},
-        {"<pitch middle=\"-12\">\xE2\x80\x9C" "cr\xC3\xA8me\xE2\x80\x9D br\xC3\xBBl\xC3\xA9\x65</pitch>",
+        {"<pitch middle=\"-12\">\xE2\x80\x9C"
+         "cr\xC3\xA8me\xE2\x80\x9D br\xC3\xBBl\xC3\xA9\x65</pitch>",
          "br\xC3\xBBl\xC3\xA9\x65", 1, "br\xC3\xBBl\xC3\xA9\x65"},
         {"x &#233;t&#233; \xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t\xC3\xA9"},
         {"<emph>big</emph> <spell>dog</spell>", "dog", 1, "dog"},
