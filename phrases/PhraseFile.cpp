@@ -103,6 +103,17 @@ public:
 
     // What remains unfinished at the end of the file is a last line without a line end: it is dropped.
 
+    // From now on the file counts as Windows-1252: the texts stored so far are decoded, and so is every
+    // text stored after them. Lines are cut at the same bytes either way, since line ends and keywords are
+    // ASCII.
+    void switchToWindows1252() {
+        if (windows1252_) return;
+        windows1252_ = true;
+        for (PhraseList* list : {&book_.randomPhrases, &book_.greetings, &book_.goodbyes})
+            for (std::string& phrase : list->texts)
+                phrase = text::Windows1252ToUtf8(phrase);
+    }
+
 private:
     // One line without its line end: keywords at its start switch sections, the rest is one text.
     void line(std::string_view line) {
@@ -117,7 +128,10 @@ private:
         if (line.empty()) return;
         PhraseList* list = current();
         if (list == nullptr) return;
-        list->texts.emplace_back(line);
+        if (windows1252_)
+            list->texts.push_back(text::Windows1252ToUtf8(line));
+        else
+            list->texts.emplace_back(line);
         progress_.setCount(++stored_);
     }
 
@@ -139,6 +153,7 @@ private:
     LoadProgress& progress_;
     Section section_ = Section::None;
     int stored_ = 0;
+    bool windows1252_ = false;
     std::string unfinished_;
 };
 
@@ -167,21 +182,18 @@ void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, Load
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     progress.show();
     Scanner scanner(book, progress);
-    // Whether the file is UTF-8 is known only at its end; until then the texts are kept as they are in the
-    // file. Lines are cut at the same bytes in either case, since line ends and keywords are ASCII.
+    // The texts are kept as they are in the file while it may still be UTF-8 as a whole, and decoded from
+    // Windows-1252 as soon as it cannot be.
     text::Utf8Check utf8;
     while (in) {
         in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
         const std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
         utf8.feed(bytes);
+        if (utf8.failed()) scanner.switchToWindows1252();
         scanner.feed(bytes);
     }
-    if (in.bad()) book = PhraseBook{}; // a file that cannot be read gives no phrases
-    if (!utf8.valid()) {
-        for (PhraseList* list : {&book.randomPhrases, &book.greetings, &book.goodbyes})
-            for (std::string& phrase : list->texts)
-                phrase = text::Windows1252ToUtf8(phrase);
-    }
+    if (!utf8.valid()) scanner.switchToWindows1252(); // it ended inside a character
+    if (in.bad()) book = PhraseBook{};                // a file that cannot be read gives no phrases
     progress.close();
 }
 

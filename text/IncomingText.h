@@ -35,6 +35,9 @@ public:
     void feed(std::string_view piece);
     // Whether everything fed so far is valid UTF-8 and ends with a whole character.
     bool valid() const { return !failed_ && pending_ == 0; }
+    // Whether an invalid sequence has been seen already (one still open at the end of the pieces fed so far
+    // is not one yet): no later piece can make the whole valid.
+    bool failed() const { return failed_; }
 
 private:
     bool failed_ = false;

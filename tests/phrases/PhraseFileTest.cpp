@@ -201,6 +201,17 @@ TEST_F(PhraseFileTest, LargeFileGivesTheSameListsWhereverItsLinesFall) {
     EXPECT_EQ(load("GOODBYE\n" + longText + "\r").goodbyes.texts, Texts{longText});
 }
 
+TEST_F(PhraseFileTest, WhatComesLaterInTheFileDecidesForTheTextsBeforeIt) {
+    // A byte that is not UTF-8 in a later piece of the file, or a character cut short at its very end.
+    const std::string filler(300 * 1024, 'x');
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\ncaf\xE9\n").randomPhrases.texts,
+              (Texts{"Caf\xC3\x83\xC2\xA9", filler, "caf\xC3\xA9"}));
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\nlast \xC3").randomPhrases.texts,
+              (Texts{"Caf\xC3\x83\xC2\xA9", filler}));
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\nlast \xC3\xA9").randomPhrases.texts,
+              (Texts{"Caf\xC3\xA9", filler}));
+}
+
 TEST_F(PhraseFileTest, Utf8CharacterAcrossTheReadPiecesStaysWhole) {
     // The file is read in pieces of 256 KiB; characters of two to four bytes straddle the first boundary.
     for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
