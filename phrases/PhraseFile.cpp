@@ -185,10 +185,13 @@ void LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book, Load
     // The texts are kept as they are in the file while it may still be UTF-8 as a whole, and decoded from
     // Windows-1252 as soon as it cannot be.
     text::Utf8Check utf8;
-    while (in) {
+    for (bool first = true; in; first = false) {
         in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
-        const std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
+        std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
         utf8.feed(bytes);
+        // A byte order mark at the start of a UTF-8 file only marks the encoding.
+        if (first && !utf8.failed() && bytes.starts_with(text::Utf8ByteOrderMark))
+            bytes.remove_prefix(text::Utf8ByteOrderMark.size());
         if (utf8.failed()) scanner.switchToWindows1252();
         scanner.feed(bytes);
     }

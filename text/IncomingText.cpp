@@ -101,8 +101,9 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 }
 
 std::string DecodeIncomingText(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+    if (!IsValidUtf8(bytes)) return Windows1252ToUtf8(bytes);
+    if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
+    return std::string(bytes);
 }
 
 char32_t NextCodePoint(std::string_view utf8, std::size_t& position) {

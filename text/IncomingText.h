@@ -19,8 +19,12 @@ namespace quorp::text {
 // UTF-8 validation is strict: overlong forms, surrogates (U+D800..U+DFFF), code points beyond U+10FFFF and
 // sequences cut short are invalid.
 
-// The text as UTF-8: `bytes` unchanged when they are valid UTF-8, else decoded from Windows-1252.
+// The text as UTF-8: `bytes` unchanged when they are valid UTF-8, else decoded from Windows-1252. A byte
+// order mark at the start of UTF-8 text (what some editors put there) marks the encoding and is dropped.
 std::string DecodeIncomingText(std::string_view bytes);
+
+// The UTF-8 byte order mark.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether `bytes` are valid UTF-8 as a whole.
 bool IsValidUtf8(std::string_view bytes);

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         // Texts come out as UTF-8, whether the file was written as UTF-8 or as Windows-1252.
         LoadCase{"Utf8FileKeepsItsText", "PAUSE\r\n" + BruleeUtf8 + "\r\n", {BruleeUtf8}, {}, {}},
+        LoadCase{
+            "Utf8ByteOrderMarkIsNoText", "\xEF\xBB\xBFPAUSE\r\n" + BruleeUtf8 + "\r\n", {BruleeUtf8}, {}, {}},
         LoadCase{"Windows1252FileIsDecoded",
                  "PAUSE\r\n" + BruleeCp1252 + "\r\nHELLO\r\n\x93Hi\x94 \x80\r\n",
                  {BruleeUtf8},
