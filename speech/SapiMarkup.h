@@ -49,8 +49,11 @@ struct EspeakInput {
     std::optional<SourceSpan> sourceOf(int position, int length) const;
 };
 
+// The sent texts are UTF-8 (a byte that is not is read as U+FFFD), and the spans of EspeakInput are byte
+// offsets in them.
+
 // The text read literally: every character is spoken as written, "<" included.
-EspeakInput literalInput(std::string_view latin1);
+EspeakInput literalInput(std::string_view utf8);
 
 // The speech markup the program writes, turned into what espeak-ng honours:
 //   <pitch middle="N"> / absmiddle   SSML prosody pitch (middle adds to the enclosing level, absmiddle sets
@@ -64,6 +67,6 @@ EspeakInput literalInput(std::string_view latin1);
 // Text may hold the XML entities and character references; a "&" that starts none is read as itself.
 // Throws MarkupError for an unknown element or attribute, a missing or malformed value, an unknown phone
 // symbol, a stray "<", tags that do not nest, and markup nested deeper than the engine can follow.
-EspeakInput translateMarkup(std::string_view latin1, ProsodyBase base);
+EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base);
 
 } // namespace quorp::speech
