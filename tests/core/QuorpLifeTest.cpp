@@ -108,14 +108,17 @@ TEST_F(LifeFixture, LongGoodbyeIsCutOffAfterTheLimit) {
     FakeEngine* engine = factory.last;
     life.goodbyeLimitMs = 1000;
     bool goodbyeStarted = false;
+    std::uint32_t start = 0;
     pump.onPump = [&] {
-        if (!goodbyeStarted && engine->spoken().size() == 2) engine->busy = goodbyeStarted = true; // never ends
+        if (!goodbyeStarted && engine->spoken().size() == 2) {
+            engine->busy = goodbyeStarted = true; // never ends
+            start = clock.ticks;
+        }
         clock.ticks += 100;
     };
-    const std::uint32_t start = clock.ticks;
     life.ShutDown();
     EXPECT_TRUE(goodbyeStarted);
-    EXPECT_LE(clock.ticks - start, 1200u);
+    EXPECT_LE(clock.ticks - start, 1200u); // the limit, the poll that found it passed, and the purge
     EXPECT_EQ(window.log.back(), "quit");
 }
 
