@@ -28,7 +28,7 @@ bool QuorpLife::Start() {
     p_.random.seed(p_.clock.tickCountMs());
     p_.window.moveToOrigin();
     mod.MayInterrupt = true;
-    p_.pipeline.RecentIndex = 1;
+    p_.pipeline.RestartRecentPhrases();
 
     settings::LoadSettings(mod.file(SettingsFileName), mod.Settings, p_.settingsEffects);
     p_.window.loadFrames();
@@ -48,20 +48,15 @@ bool QuorpLife::Start() {
 
     const std::string greeting = mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
     try {
-        p_.voice.StopSpeech();
-        const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
-        p_.voice.SpeakAsync(shaped.text, shaped.flags);
-        p_.window.showAndRepaint();
-        p_.voice.WaitUntilSpoken(10);
+        p_.pipeline.SayAndWait(greeting, OtherVoiceTags::Strip);
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
         if (shuttingDown_) return false; // asked to end while the greeting was awaited
     } catch (...) {
         if (shuttingDown_) return false; // the goodbye released the engine under the greeting's wait
-        p_.pipeline.pendingError = PendingErrorOf(std::current_exception());
+        const PendingError error = PendingErrorOf(std::current_exception());
         p_.tray.add(TrayTip);
-        mod.VoiceFailed = true;
-        p_.pipeline.Speak(""); // logs the failure and shows the sick picture
+        p_.pipeline.ReportFailure(error);
         return true;
     }
     mod.StartupRunning = false;
@@ -87,10 +82,10 @@ void QuorpLife::Goodbye() {
         mod.MayInterrupt = false;
         p_.window.clearCaption();
         try {
-            p_.voice.StopSpeech();
-            if (!goodbye.empty()) {
-                const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(goodbye, true);
-                p_.voice.SpeakAsync(shaped.text, shaped.flags);
+            if (goodbye.empty()) {
+                p_.voice.StopSpeech();
+            } else {
+                p_.pipeline.SpeakShaped(goodbye, OtherVoiceTags::Strip);
                 // Wait for the goodbye, but never forever: a very long one is cut off so exit always ends.
                 const std::uint32_t start = p_.clock.tickCountMs();
                 for (;;) {
@@ -127,8 +122,7 @@ void QuorpLife::OnTrayClick(platform::TrayButton button, platform::KeyModifiers 
 }
 
 void QuorpLife::OnPictureClick() {
-    p_.mod.VoiceFailed = false;
-    p_.pipeline.Speak("");
+    p_.pipeline.RetryVoice();
 }
 
 } // namespace quorp::core

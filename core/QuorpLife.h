@@ -21,7 +21,6 @@ inline constexpr const char* DefaultGoodbye = "Goodbye.";
 // What start-up, the tray and shutdown need of the main window and the rest of the running program.
 class MainWindowPort : public CharacterWindow {
 public:
-    virtual void hideCharacter() = 0;
     virtual void moveToOrigin() = 0;
     virtual void showAlreadyRunning() = 0; // the message box; returns when it is closed
     virtual void loadFrames() = 0;

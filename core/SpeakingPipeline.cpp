@@ -65,7 +65,7 @@ void SpeakingPipeline::Speak(const std::string& text) {
     mod_.CapturedPhonemes.clear();
     window_.clearCaption();
     if (mod_.VoiceFailed) {
-        errorBranch(std::exchange(pendingError, {}));
+        errorBranch({}); // the failure itself was logged when it happened
         return;
     }
     try {
@@ -90,11 +90,7 @@ void SpeakingPipeline::SAYIT(const std::string& text) {
     window_.clearCaption();
     const std::string rewritten = RewriteForSpeech(text);
     try {
-        voice_.StopSpeech();
-        const ShapedText shaped = shape(rewritten, PitchForm::LeadingBlankWhenNonNegative, false);
-        voice_.SpeakAsync(shaped.text, shaped.flags);
-        window_.showAndRepaint();
-        voice_.WaitUntilSpoken(10);
+        SayAndWait(rewritten, OtherVoiceTags::Keep);
     } catch (...) {
         // The Say it path reports nothing; the focus goes back all the same.
     }
@@ -102,6 +98,33 @@ void SpeakingPipeline::SAYIT(const std::string& text) {
         window_.focusSayItWindow();
     } catch (...) {
     }
+}
+
+void SpeakingPipeline::SpeakShaped(const std::string& text, OtherVoiceTags tags) {
+    voice_.StopSpeech();
+    const ShapedText shaped = ShapeWithBlankPitch(text, tags == OtherVoiceTags::Strip);
+    voice_.SpeakAsync(shaped.text, shaped.flags);
+}
+
+void SpeakingPipeline::SayAndWait(const std::string& text, OtherVoiceTags tags) {
+    SpeakShaped(text, tags);
+    window_.showAndRepaint();
+    voice_.WaitUntilSpoken(10);
+}
+
+void SpeakingPipeline::ReportFailure(const PendingError& error) {
+    mod_.CapturedPhonemes.clear();
+    window_.clearCaption();
+    errorBranch(error);
+}
+
+void SpeakingPipeline::RetryVoice() {
+    const bool wasFailed = mod_.VoiceFailed;
+    mod_.VoiceFailed = false;
+    Speak("");
+    // An empty text for a voice without markup raises no stream, so no end of stream would hide the
+    // picture: take it down here once the engine has taken the text.
+    if (wasFailed && !mod_.VoiceFailed) window_.hideCharacter();
 }
 
 void SpeakingPipeline::RandSay() {

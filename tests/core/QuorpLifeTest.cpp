@@ -160,3 +160,32 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
     life.OnTrayClick(TrayButton::Right, {});
     EXPECT_EQ(tray.log.back(), "menu");
 }
+
+TEST_F(LifeFixture, ClickOnTheSickPictureTakesItDownOnceTheVoiceWorksWhateverTheVoice) {
+    factory.installed = false;
+    ASSERT_TRUE(life.Start());
+    life.OnPictureClick(); // the engine is still missing: the picture stays
+    EXPECT_TRUE(mod.VoiceFailed);
+    EXPECT_EQ(window.log.back(), "showVoiceError");
+
+    factory.installed = true;
+    voice.InitVoice();
+    // A voice without markup gets the empty text as it is, which raises no stream and so no end of one.
+    for (const char* name : {"English (America)", "Microsoft Sam"}) {
+        mod.Settings.QuorpVoice = name;
+        factory.last->failSpeak = true;
+        pipeline.Speak("fails");
+        ASSERT_EQ(window.log.back(), "showVoiceError") << name;
+        factory.last->failSpeak = false;
+        life.OnPictureClick();
+        EXPECT_FALSE(mod.VoiceFailed) << name;
+        EXPECT_EQ(window.log.back(), "hideCharacter") << name;
+    }
+
+    // A click on the character while it speaks and may not be cut into leaves it speaking, and on screen.
+    mod.MayInterrupt = false;
+    factory.last->busy = true;
+    window.log.clear();
+    life.OnPictureClick();
+    EXPECT_EQ(window.log, std::vector<std::string>{"clearCaption"});
+}
