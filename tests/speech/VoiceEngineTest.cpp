@@ -20,9 +20,14 @@ namespace {
 struct DeliveringPump final : platform::EventPump {
     explicit DeliveringPump(platform::FakeSpeechState& state_) : state(state_) {}
     platform::FakeSpeechState& state;
-    int pumps = 0;
+    int pumps = 0;                  // every time events were let run
+    int blocking = 0;               // of them, the times that may have waited for an event
     std::function<void()> alsoRuns; // a handler whose event was already waiting: runs once, first
     void pumpEvents() override {
+        ++blocking;
+        runPendingEvents();
+    }
+    void runPendingEvents() override {
         ++pumps;
         if (alsoRuns) std::exchange(alsoRuns, nullptr)();
         state.deliverEvents();
@@ -47,7 +52,7 @@ protected:
         recorder.voice = &voice;
         voice.InitVoice();
         state.calls.clear();
-        pump.pumps = 0;
+        pump.pumps = pump.blocking = 0;
     }
     platform::FakeSpeechEngineFactory factory;
     platform::FakeSpeechState& state = factory.state();
@@ -67,6 +72,7 @@ TEST_F(VoiceEngineTest, StoppingWithNothingQueuedLetsEventsRunOnceAndPollsOnce) 
     };
     EXPECT_EQ(state.calls, expected);
     EXPECT_EQ(pump.pumps, 1);
+    EXPECT_EQ(pump.blocking, 0); // the engine's poll is the wait; an idle engine makes none
     EXPECT_FALSE(voice.Purging());
 }
 
