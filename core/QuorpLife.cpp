@@ -48,7 +48,9 @@ bool QuorpLife::Start() {
 
     const std::string greeting = mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
     try {
-        p_.pipeline.SayAndWait(greeting, OtherVoiceTags::Strip);
+        p_.pipeline.SpeakShaped(greeting, OtherVoiceTags::Strip);
+        p_.window.showAndRepaint();
+        p_.voice.WaitUntilSpoken(10);
         p_.tray.add(TrayTip);
         p_.window.setSchedulerEnabled(true);
         if (shuttingDown_) return false; // asked to end while the greeting was awaited
