@@ -168,8 +168,11 @@ public:
         std::size_t pos = 0;
         while (pos < source_.size()) {
             const char c = source_[pos];
-            if (c == '<') {
+            if (c == '<' && !cannotBeginTag(pos)) {
                 pos = markup(pos);
+            } else if (c == '<') {
+                text('<', span(pos, pos + 1));
+                ++pos;
             } else if (c == '&') {
                 if (const auto ref = reference(source_, pos)) {
                     text(ref->first, span(pos, pos + ref->second));
@@ -201,6 +204,13 @@ private:
 
     static SourceSpan span(std::size_t begin, std::size_t end) {
         return {static_cast<int>(begin), static_cast<int>(end)};
+    }
+
+    // A "<" followed by a blank, a digit, "=" or nothing is a less-than sign, as in "1 < 2" or "a <= b".
+    bool cannotBeginTag(std::size_t pos) const {
+        if (pos + 1 >= source_.size()) return true;
+        const char next = source_[pos + 1];
+        return isBlank(next) || (next >= '0' && next <= '9') || next == '=';
     }
 
     void text(std::uint32_t c, SourceSpan from) {

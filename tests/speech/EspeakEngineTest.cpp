@@ -187,12 +187,16 @@ TEST_F(EspeakEngine, LiteralTextSaysTheLessThanSign) {
     const std::string sent = "1 < 2";
     ASSERT_TRUE(speakAndWait(sent, 17));
     EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "<", "2"}));
-    // The same text as markup cannot be spoken.
-    EXPECT_THROW(engine->speak(sent, 1), SpeechError);
+    // As markup too: a "<" before a blank cannot begin a tag, so it is the sign (which espeak-ng reads as a
+    // pause, with no word of its own there); one that could begin a tag stays an error.
+    recorder.events.clear();
+    ASSERT_TRUE(speakAndWait(sent, 1));
+    EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "2"}));
+    EXPECT_THROW(engine->speak("1 <b 2", 1), SpeechError);
 }
 
 TEST_F(EspeakEngine, MarkupItCannotSpeakRaisesAndQueuesNothing) {
-    for (const char* sent : {"<pitch middle=\"1\">unclosed", "<foo>x</foo>", "a < b",
+    for (const char* sent : {"<pitch middle=\"1\">unclosed", "<foo>x</foo>", "a <b",
                              "<pron sym=\"h qq\">x</pron>", "<pitch middle=\"high\">x</pitch>"}) {
         try {
             engine->speak(sent, 1);

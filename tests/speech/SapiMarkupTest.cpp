@@ -108,6 +108,11 @@ TEST(SapiMarkup, ElementsBecomeWhatEspeakHonours) {
         // that is not UTF-8 becomes the replacement character
         {"Tom &amp; Jerry", {}, "Tom &amp; Jerry"},
         {"a & b > c", {}, "a &amp; b &gt; c"},
+        // so is a "<" that cannot begin a tag: before a blank, a digit, "=" or the end
+        {"<pitch middle=\"1\">Is 1 < 2? Yes.</pitch>",
+         {},
+         "<prosody pitch=\"54\">Is 1 &lt; 2? Yes.</prosody>"},
+        {"a <= b, x<3, y <\tz, end <", {}, "a &lt;= b, x&lt;3, y &lt;\tz, end &lt;"},
         {"1 &lt; 2 &quot;x&quot; &apos;", {}, "1 &lt; 2 \"x\" '"},
         {"&#65;&#x42;&#233;", {}, "AB\xC3\xA9"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", {}, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
@@ -143,8 +148,10 @@ TEST(SapiMarkup, MarkupThatCannotBeSpokenIsRejectedWhereItGoesWrong) {
         {"<pitch middle=\"1\">x", 0},                       // never closed
         {"x</pitch>", 1},                                   // closes nothing
         {"<emph><spell>x</emph></spell>", 14},              // does not nest
-        {"a < b", 2},                                       // stray "<"
-        {"a <", 2},                                         // "<" at the end
+        {"a <b", 2},                                        // a tag that never ends
+        {"a <- b", 2},                                      // "<" before a character no name begins with
+        {"a <b> c", 2},                                     // unknown element
+        {"<emph>less <</emph>", 11},                        // "<" before a "<"
         {"<emph", 0},                                       // tag never ends
         {"</ emph>", 0},
         {"<pron sym=\"h qq\">x</pron>", 11},           // unknown phone symbol
@@ -202,6 +209,8 @@ TEST(SapiMarkup, WordPositionsLeadBackToTheTextAsSent) {
         {"Tom &amp; Jerry", "&amp;", 1, "&amp;"},
         {"Tom & Jerry", "&amp;", 1, "&"},
         {"x &#233;t&#233; y", "y", 1, "y"},
+        {"Is 1 < 2? Yes.", "2", 1, "2"},
+        {"Is 1 < 2? Yes.", "&lt;", 1, "<"},
         {"say <pron sym=\"h eh 1 l ow\">hello</pron> there", "[[", 1, "hello"},
         {"say <pron sym=\"h eh 1 l ow\">hello</pron> there", "there", 1, "there"},
         {"say <pron sym=\"h eh 1 l ow\"/> there", "[[", 1, "<pron sym=\"h eh 1 l ow\"/>"},
