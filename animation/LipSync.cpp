@@ -1,5 +1,7 @@
 #include "animation/LipSync.h"
 
+#include "text/IncomingText.h"
+
 namespace quorp::animation {
 
 int VisemeEntry(int visemeId) {
@@ -33,21 +35,12 @@ std::optional<std::string_view> GazeKey(const std::string& followMouse, ScreenPo
     return std::nullopt;
 }
 
-std::string LowerLatin1(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
-            c = static_cast<char>(byte + 0x20);
-    }
-    return lower;
-}
-
 std::optional<std::string> CaptionOf(const std::string& spokenText, int position, int length) {
     if (position < 0 || length < 0) return std::nullopt;
     const auto start = static_cast<std::size_t>(position);
     if (start >= spokenText.size()) return std::string();
-    return LowerLatin1(std::string_view(spokenText).substr(start, static_cast<std::size_t>(length)));
+    return text::LowerLatin1Letters(
+        std::string_view(spokenText).substr(start, static_cast<std::size_t>(length)));
 }
 
 LipSync::LipSync(const settings::Settings& settings, const FrameSet& frames, const PixelEdges& edges,

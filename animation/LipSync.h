@@ -61,12 +61,10 @@ std::optional<std::string_view> BlinkKey(int entry);
 std::optional<std::string_view> GazeKey(const std::string& followMouse, ScreenPoint mouse,
                                         const PixelEdges& edges, double sw);
 
-// The caption for a word: `length` characters of `spokenText` from the 0-based `position`, in lower case
-// (Latin-1). What lies beyond the text's end is not there; a negative position or length gives nothing.
+// The caption for a word: `length` bytes of the UTF-8 `spokenText` from the 0-based byte `position` (as the
+// engine's word events give them), with the letters of ASCII and Latin-1 in lower case. What lies beyond
+// the text's end is not there; a negative position or length gives nothing.
 std::optional<std::string> CaptionOf(const std::string& spokenText, int position, int length);
-
-// Lower case of single-byte Latin-1 text: A-Z and the accented capitals.
-std::string LowerLatin1(std::string_view text);
 
 // The four speech event handlers that animate the character: the mouth follows the visemes, the eyes
 // blink on some of them and glance at the pointer, the first viseme of an utterance that is not silence

@@ -1,5 +1,6 @@
 // Loading a phrase file of 1,000,000 phrases, side by side with reading the same file into a vector of
-// lines, and the ratio of the two (target: loading takes at most 1.5 times as long).
+// lines, and the ratio of the two (target: loading takes at most 1.5 times as long). Three files: plain
+// ASCII, accented words in UTF-8, and the same words in Windows-1252 (decoded after the scan).
 
 #include "phrases/PhraseFile.h"
 
@@ -22,13 +23,20 @@ using quorp::phrases::PhraseBook;
 
 constexpr int PhraseCount = 1'000'000;
 
-fs::path benchFile;
+// The files by benchmark argument: plain ASCII, accented UTF-8, accented Windows-1252.
+enum FileKind { Ascii, AccentedUtf8, AccentedCp1252, FileKinds };
+constexpr const char* FileKindNames[FileKinds] = {"ascii", "utf8", "cp1252"};
+fs::path benchFiles[FileKinds];
 
 // Phrases of 20 to 80 characters, most of them random phrases, as a long-used phrase book would hold.
-void writePhraseFile(const fs::path& path) {
-    static const std::string words[] = {"the",      "more",  "you",     "run",  "over", "a",
-                                        "dead",     "cat",   "flatter", "it",   "gets", "Hello!",
-                                        "Goodbye.", "never", "mind",    "quorp"};
+void writePhraseFile(const fs::path& path, FileKind kind) {
+    static const std::string plainWords[] = {"the",      "more",  "you",     "run",  "over", "a",
+                                             "dead",     "cat",   "flatter", "it",   "gets", "Hello!",
+                                             "Goodbye.", "never", "mind",    "quorp"};
+    static const std::string accentedWords[] = {
+        "the", "caf\xC3\xA9", "you",    "run",      "over",         "a",    "cr\xC3\xA8me", "cat", "flatter",
+        "it",  "gets",        "Hello!", "Goodbye.", "na\xC3\xAFve", "mind", "quorp"};
+    const auto& words = kind == Ascii ? plainWords : accentedWords;
     PhraseBook book;
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
@@ -38,6 +46,17 @@ void writePhraseFile(const fs::path& path) {
         while (text.size() < length)
             text += " " + words[next() % std::size(words)];
         text.resize(length);
+        while (text.back() & 0x80) // no character cut in two
+            text.pop_back();
+        if (kind == AccentedCp1252) {
+            std::string single;
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                single +=
+                    byte == 0xC3 ? static_cast<char>(static_cast<unsigned char>(text[++k]) + 0x40) : text[k];
+            }
+            text = single;
+        }
         if (i % 50 == 0)
             book.greetings.texts.push_back(std::move(text));
         else if (i % 50 == 1)
@@ -55,7 +74,7 @@ void BM_LoadPhrases(benchmark::State& state) {
     quorp::phrases::SilentProgress progress;
     for (auto _ : state) {
         PhraseBook book;
-        quorp::phrases::LoadPhrases(benchFile, book, progress);
+        quorp::phrases::LoadPhrases(benchFiles[state.range(0)], book, progress);
         benchmark::DoNotOptimize(book.randomPhrases.texts.data());
         if (book.randomPhrases.count() + book.greetings.count() + book.goodbyes.count() != PhraseCount)
             state.SkipWithError("wrong number of phrases loaded");
@@ -66,7 +85,7 @@ void BM_LoadPhrases(benchmark::State& state) {
 void BM_ReadLinesGetline(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> lines;
-        std::ifstream in(benchFile, std::ios::binary);
+        std::ifstream in(benchFiles[state.range(0)], std::ios::binary);
         for (std::string line; std::getline(in, line);)
             lines.push_back(std::move(line));
         benchmark::DoNotOptimize(lines.data());
@@ -76,7 +95,7 @@ void BM_ReadLinesGetline(benchmark::State& state) {
 // Reference 2: the whole file read at once into a string of its size, then cut at every line feed.
 void BM_ReadLinesWhole(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(benchFile, std::ios::binary | std::ios::ate);
+        std::ifstream in(benchFiles[state.range(0)], std::ios::binary | std::ios::ate);
         std::string text(static_cast<std::size_t>(in.tellg()), '\0');
         in.seekg(0);
         in.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -88,9 +107,21 @@ void BM_ReadLinesWhole(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LoadPhrases)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadLinesGetline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadLinesWhole)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPhrases)
+    ->DenseRange(0, FileKinds - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadLinesGetline)
+    ->DenseRange(0, FileKinds - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadLinesWhole)
+    ->DenseRange(0, FileKinds - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Prints the runs as usual and keeps the median wall time of each benchmark for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -99,7 +130,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                medians[run.run_name.function_name + "/" + run.run_name.args] = {run.GetAdjustedRealTime(),
+                                                                                 run.GetAdjustedCPUTime()};
     }
     struct Times {
         double wall;
@@ -116,10 +148,12 @@ int main(int argc, char** argv) {
 
     std::string folder = (fs::temp_directory_path() / "quorp-phrase-bench-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) return 1;
-    benchFile = fs::path(folder) / quorp::phrases::PhraseFileName;
-    writePhraseFile(benchFile);
-    std::printf("phrase file: %d phrases, %ju bytes\n", PhraseCount,
-                static_cast<std::uintmax_t>(fs::file_size(benchFile)));
+    for (int kind = 0; kind < FileKinds; ++kind) {
+        benchFiles[kind] = fs::path(folder) / (std::string(FileKindNames[kind]) + ".phraseFile");
+        writePhraseFile(benchFiles[kind], FileKind(kind));
+        std::printf("phrase file (%s): %d phrases, %ju bytes\n", FileKindNames[kind], PhraseCount,
+                    static_cast<std::uintmax_t>(fs::file_size(benchFiles[kind])));
+    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -127,11 +161,15 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
 
     const auto& m = reporter.medians;
-    if (m.count("BM_LoadPhrases") == 0) return 0;
-    const RatioReporter::Times load = m.at("BM_LoadPhrases");
-    for (const char* reference : {"BM_ReadLinesGetline", "BM_ReadLinesWhole"})
-        if (m.count(reference) != 0)
-            std::printf("LoadPhrases / %s = %.2fx wall, %.2fx CPU (medians; target <= 1.5x)\n", reference,
-                        load.wall / m.at(reference).wall, load.cpu / m.at(reference).cpu);
+    for (int kind = 0; kind < FileKinds; ++kind) {
+        const std::string arg = "/" + std::to_string(kind);
+        if (m.count("BM_LoadPhrases" + arg) == 0) continue;
+        const RatioReporter::Times load = m.at("BM_LoadPhrases" + arg);
+        for (const char* reference : {"BM_ReadLinesGetline", "BM_ReadLinesWhole"})
+            if (m.count(reference + arg) != 0)
+                std::printf("%s: LoadPhrases / %s = %.2fx wall, %.2fx CPU (medians; target <= 1.5x)\n",
+                            FileKindNames[kind], reference, load.wall / m.at(reference + arg).wall,
+                            load.cpu / m.at(reference + arg).cpu);
+    }
     return 0;
 }

@@ -23,7 +23,7 @@ bool QuorpLife::Start() {
     p_.random.seed(p_.clock.tickCountMs());
     p_.window.moveToOrigin();
     mod.MayInterrupt = true;
-    p_.pipeline.RecentIndex = 1;
+    p_.pipeline.RestartRecentPhrases();
 
     // Saves that were killed half-way left their temporary files behind; nothing else removes them.
     platform::removeStaleTemporaries(mod.ProgramFolder);
@@ -49,9 +49,7 @@ bool QuorpLife::Start() {
 
     const std::string greeting = mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
     try {
-        p_.voice.StopSpeech();
-        const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(greeting, true);
-        p_.voice.SpeakAsync(shaped.text, shaped.flags);
+        p_.pipeline.SpeakShaped(greeting, OtherVoiceTags::Strip);
         const std::string greetingSpoken = p_.voice.SpokenText();
         p_.window.showAndRepaint();
         // Wait for the greeting, not for whatever cut into it: once another text has taken its place (an
@@ -65,10 +63,9 @@ bool QuorpLife::Start() {
         if (shuttingDown_) return false; // asked to end while the greeting was awaited
     } catch (...) {
         if (shuttingDown_) return false; // the goodbye released the engine under the greeting's wait
-        p_.pipeline.pendingError = PendingErrorOf(std::current_exception());
+        const PendingError error = PendingErrorOf(std::current_exception());
         p_.tray.add(TrayTip);
-        mod.VoiceFailed = true;
-        p_.pipeline.Speak(""); // logs the failure and shows the sick picture
+        p_.pipeline.ReportFailure(error);
         return true;
     }
     mod.StartupRunning = false;
@@ -94,10 +91,10 @@ void QuorpLife::Goodbye() {
         mod.MayInterrupt = false;
         p_.window.clearCaption();
         try {
-            p_.voice.StopSpeech();
-            if (!goodbye.empty()) {
-                const ShapedText shaped = p_.pipeline.ShapeWithBlankPitch(goodbye, true);
-                p_.voice.SpeakAsync(shaped.text, shaped.flags);
+            if (goodbye.empty()) {
+                p_.voice.StopSpeech();
+            } else {
+                p_.pipeline.SpeakShaped(goodbye, OtherVoiceTags::Strip);
                 // Wait for the goodbye, but never forever: a very long one is cut off so exit always ends.
                 const std::uint32_t start = p_.clock.tickCountMs();
                 for (;;) {
@@ -134,8 +131,7 @@ void QuorpLife::OnTrayClick(platform::TrayButton button, platform::KeyModifiers 
 }
 
 void QuorpLife::OnPictureClick() {
-    p_.mod.VoiceFailed = false;
-    p_.pipeline.Speak("");
+    p_.pipeline.RetryVoice();
 }
 
 } // namespace quorp::core

@@ -20,7 +20,6 @@ inline constexpr const char* DefaultGoodbye = "Goodbye.";
 // What start-up, the tray and shutdown need of the main window and the rest of the running program.
 class MainWindowPort : public CharacterWindow {
 public:
-    virtual void hideCharacter() = 0;
     virtual void moveToOrigin() = 0;
     virtual void loadFrames() = 0;
     virtual void bringToForeground() = 0;

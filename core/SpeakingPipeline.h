@@ -16,6 +16,7 @@ class CharacterWindow {
 public:
     virtual ~CharacterWindow() = default;
     virtual void clearCaption() = 0;
+    virtual void hideCharacter() = 0;
     // Shows the window at the top-left corner in the small size, focused, with the sick picture.
     virtual void showVoiceError() = 0;
     virtual void showAndRepaint() = 0;
@@ -40,6 +41,12 @@ std::string RewriteForSpeech(std::string text);
 // Removes markup tags; stops as soon as no "<" or no ">" is left. `onStrayCloser` runs each time a ">" that
 // stands before the first "<" is removed.
 std::string StripTags(std::string text, const std::function<void()>& onStrayCloser = {});
+// The same in one pass from left to right, for texts of many distinct tags; StripTags goes over to it once
+// a few rounds as written have not finished the text.
+std::string StripTagsInOnePass(std::string text, const std::function<void()>& onStrayCloser = {});
+
+// What becomes of markup in a text for a voice that is not trusted with it.
+enum class OtherVoiceTags { Strip, Keep };
 
 // Every utterance goes through here: rewriting, voice selection, cutting in, shaping, the error log.
 class SpeakingPipeline {
@@ -47,9 +54,30 @@ public:
     SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, CharacterWindow& window,
                      const platform::Clock& clock, Random& random);
 
+    // The general entry: rewrites, selects and configures the voice, cuts in (or drops the text when it
+    // may not), shapes and starts the text, and returns at once. While speech has failed it only logs and
+    // shows the sick picture again.
     void Speak(const std::string& text);
+    // The Say it window's entry: cuts in, says the rewritten text as it is and returns when it has been
+    // said; reports nothing.
     void SAYIT(const std::string& text);
+    // A random phrase not said lately.
     void RandSay();
+
+    // Cuts into whatever is being said and starts the text shaped as the greeting, the goodbye, the Say it
+    // and psychic paths shape it (the pitch written with its blank), with the engine's voice, rate and
+    // volume as they are. Raises the engine's error.
+    void SpeakShaped(const std::string& text, OtherVoiceTags tags);
+    // SpeakShaped, then shows the window and waits, letting events run, until the text has been said.
+    void SayAndWait(const std::string& text, OtherVoiceTags tags);
+    // Speech has failed outside Speak (start-up's greeting): log the error and show the sick picture; every
+    // Speak then keeps showing it until RetryVoice succeeds.
+    void ReportFailure(const PendingError& error);
+    // The click on the character: leaves the failed state and tries the voice again with an empty text. When
+    // the engine takes it, the sick picture goes, whether or not the voice raises a stream to end.
+    void RetryVoice();
+    // Start-up: the next random phrase is remembered at the first position (those said before stay).
+    void RestartRecentPhrases() { RecentIndex = 1; }
 
     // Shaped for the voice as the greeting, the goodbye and the Say it path do it (pitch with its blank).
     ShapedText ShapeWithBlankPitch(const std::string& text, bool stripTagsForOtherVoices) const;
@@ -57,16 +85,12 @@ public:
     // Called with a ">" removed by StripTags (the network progress bar counts it).
     std::function<void()> onStrayCloser;
 
-    // The error that the next error branch logs when nothing failed inside Speak itself (start-up leaves
-    // its failure here before it calls Speak with the empty text).
-    PendingError pendingError;
-
-    std::array<std::string, 100> RecentPhrases; // positions 1..100 are [0..99]
-    int RecentIndex = 1;
-
 private:
     ShapedText shape(const std::string& text, PitchForm form, bool stripTagsForOtherVoices) const;
     void errorBranch(const PendingError& error);
+
+    std::array<std::string, 100> RecentPhrases; // positions 1..100 are [0..99]
+    int RecentIndex = 1;
 
     QuorpMod& mod_;
     speech::VoiceEngine& voice_;

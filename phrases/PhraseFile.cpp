@@ -1,6 +1,7 @@
 #include "phrases/PhraseFile.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "text/IncomingText.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,17 @@ public:
 
     // What remains unfinished at the end of the file is a last line without a line end: it is dropped.
 
+    // From now on the file counts as Windows-1252: the texts stored so far are decoded, and so is every
+    // text stored after them. Lines are cut at the same bytes either way, since line ends and keywords are
+    // ASCII.
+    void switchToWindows1252() {
+        if (windows1252_) return;
+        windows1252_ = true;
+        for (PhraseList* list : {&book_.randomPhrases, &book_.greetings, &book_.goodbyes})
+            for (std::string& phrase : list->texts)
+                phrase = text::Windows1252ToUtf8(phrase);
+    }
+
 private:
     // One line without its line end: keywords at its start switch sections, the rest is one text.
     void line(std::string_view line) {
@@ -116,7 +128,10 @@ private:
         if (line.empty()) return;
         PhraseList* list = current();
         if (list == nullptr) return;
-        list->texts.emplace_back(line);
+        if (windows1252_)
+            list->texts.push_back(text::Windows1252ToUtf8(line));
+        else
+            list->texts.emplace_back(line);
         progress_.setCount(++stored_);
     }
 
@@ -138,6 +153,7 @@ private:
     LoadProgress& progress_;
     Section section_ = Section::None;
     int stored_ = 0;
+    bool windows1252_ = false;
     std::string unfinished_;
 };
 
@@ -169,10 +185,20 @@ PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook&
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     progress.show();
     Scanner scanner(book, progress);
-    while (in) {
+    // The texts are kept as they are in the file while it may still be UTF-8 as a whole, and decoded from
+    // Windows-1252 as soon as it cannot be.
+    text::Utf8Check utf8;
+    for (bool first = true; in; first = false) {
         in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
-        scanner.feed(std::string_view(piece.get(), static_cast<std::size_t>(in.gcount())));
+        std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
+        utf8.feed(bytes);
+        // A byte order mark at the start of a UTF-8 file only marks the encoding.
+        if (first && !utf8.failed() && bytes.starts_with(text::Utf8ByteOrderMark))
+            bytes.remove_prefix(text::Utf8ByteOrderMark.size());
+        if (utf8.failed()) scanner.switchToWindows1252();
+        scanner.feed(bytes);
     }
+    if (!utf8.valid()) scanner.switchToWindows1252(); // it ended inside a character
     const bool failed = in.bad();
     if (failed) book = PhraseBook{}; // a file that cannot be read gives no phrases
     progress.close();

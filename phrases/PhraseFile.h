@@ -43,12 +43,14 @@ enum class PhraseFileState {
 // line. "PHRASES" is the header, "PAUSE", "HELLO" and "GOODBYE" start the random phrases, greetings and
 // goodbyes, nine event keywords ("TURN ON", ...) start sections whose lines are dropped. Every other
 // non-empty line is one text of the current section, kept exactly as written; lines before the first
-// section and a last line without a line end are dropped.
+// section and a last line without a line end are dropped. The texts come out as UTF-8: the file is read
+// as UTF-8 when the whole of it is valid UTF-8, else as Windows-1252 (text::DecodeIncomingText).
 PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book,
                             LoadProgress& progress);
 
 // The file content that SavePhrases writes: "PHRASES", "PAUSE", the random phrases, an empty line, "HELLO",
-// the greetings, an empty line, "GOODBYE", the goodbyes; every line ends with CR LF.
+// the greetings, an empty line, "GOODBYE", the goodbyes; every line ends with CR LF. The texts are UTF-8,
+// and so is the file.
 std::string FormatPhrases(const PhraseBook& book);
 
 // Writes the whole book, replacing the file atomically; false when it could not be written.

@@ -8,6 +8,9 @@ class EventPump {
 public:
     virtual ~EventPump() = default;
     virtual void pumpEvents() = 0;
+    // Lets the events already waiting run and returns without waiting for more; for loops whose other step
+    // blocks on its own.
+    virtual void runPendingEvents() { pumpEvents(); }
 };
 
 } // namespace quorp::platform

@@ -10,17 +10,23 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-unsigned char foldCase(char c) {
+// Names compare without regard to the case of ASCII and Latin-1 letters. The text is UTF-8, where the
+// Latin-1 capitals U+00C0..U+00DE (except U+00D7) are 0xC3 0x80..0x9E and their small letters 0xC3
+// 0xA0..0xBE, so a byte after 0xC3 folds by itself; 0xC3 is never a continuation byte.
+unsigned char foldCase(char c, char before) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 'A' && u <= 'Z') return static_cast<unsigned char>(u + 32);
-    // Latin-1 capitals À..Þ, except the multiplication sign.
-    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<unsigned char>(u + 32);
+    if (static_cast<unsigned char>(before) == 0xC3 && u >= 0x80 && u <= 0x9E && u != 0x97)
+        return static_cast<unsigned char>(u + 32);
     return u;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return foldCase(x) == foldCase(y); });
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i], i > 0 ? a[i - 1] : '\0') != foldCase(b[i], i > 0 ? b[i - 1] : '\0')) return false;
+    }
+    return true;
 }
 
 std::string_view trimmed(std::string_view s) {

@@ -7,7 +7,8 @@
 
 namespace quorp::settings {
 
-// A private-profile ("INI") file held as its lines, for reading keys and changing them in place.
+// A private-profile ("INI") file held as its lines, for reading keys and changing them in place. The text
+// is UTF-8: the settings file is decoded (text::DecodeIncomingText) before it is parsed here.
 //
 // Format:
 // - A section line starts (after blanks) with '[' and names the section up to the first ']' (or the end
@@ -15,7 +16,7 @@ namespace quorp::settings {
 // - In a section, a key line holds a name, '=' and a value. The name is the text before the first '=',
 //   trimmed; the value is the text after it up to the end of the line or a NUL byte, trimmed, and without
 //   one pair of matching single or double quotes around it.
-// - Section and key names match without regard to case (ASCII and Latin-1 letters).
+// - Section and key names match without regard to case (ASCII and Latin-1 letters, in UTF-8).
 // - Lines starting (after blanks) with ';' are comments. Lines without '=' or with an empty name, and lines
 //   before the first section, are not keys. All of them are kept as they are.
 // - When a name occurs more than once, the first occurrence in the file wins: a read looks through the

@@ -3,6 +3,7 @@
 #include "platform/posix/AtomicFile.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsValues.h"
+#include "text/IncomingText.h"
 
 #include <exception>
 #include <system_error>
@@ -47,7 +48,7 @@ ProfileFile readForLoading(const fs::path& iniFile) {
             const std::size_t lastEnd = bytes->find_last_of("\r\n");
             bytes->resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
         }
-        return ProfileFile(*bytes);
+        return ProfileFile(text::DecodeIncomingText(*bytes));
     } catch (const std::exception&) {
         return {}; // out of memory or the like: defaults
     }
@@ -62,7 +63,8 @@ std::optional<ProfileFile> readForSaving(const fs::path& iniFile) {
     if (error || !isRegularFile(iniFile)) return std::nullopt;
     const auto bytes = platform::readFileBytes(iniFile, kMaxFileBytes + 1);
     if (!bytes || bytes->size() > kMaxFileBytes) return std::nullopt;
-    return ProfileFile(*bytes);
+    // A file in the old single-byte encoding is rewritten as UTF-8, all of it.
+    return ProfileFile(text::DecodeIncomingText(*bytes));
 }
 
 } // namespace
@@ -75,7 +77,7 @@ void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, Sett
     const auto read = [&file](std::string_view section, std::string_view key, const std::string& fallback,
                               std::size_t max) {
         std::string value = file.read(section, key, fallback);
-        if (value.size() > max) value.resize(max);
+        value.resize(text::BytesOfCharacters(value, max));
         return trimBlanks(value);
     };
 

@@ -25,12 +25,15 @@ public:
 inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 // Reads quorp.ini into `settings` (defaults for whatever is missing or unreadable) and applies the
-// immediate effects. Never fails: a missing, unreadable, huge or garbled file gives defaults.
+// immediate effects. Never fails: a missing, unreadable, huge or garbled file gives defaults. The file is
+// read as UTF-8 when the whole of it is valid UTF-8, else as Windows-1252; values come out as UTF-8, and a
+// value's length limit counts characters.
 void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, SettingsEffects& effects);
 
 // Writes the settings back, replacing the file atomically; false when it could not be written. Lines of the
 // existing file other than the keys written (the Security section, comments, unknown keys) are kept byte for
-// byte. An existing file that cannot be read, or is larger than kMaxSettingsFileBytes, is left alone: false.
+// byte, except that a file in Windows-1252 is rewritten in UTF-8 as a whole. An existing file that cannot be
+// read, or is larger than kMaxSettingsFileBytes, is left alone: false.
 bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings);
 
 } // namespace quorp::settings

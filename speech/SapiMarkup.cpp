@@ -1,6 +1,7 @@
 #include "speech/SapiMarkup.h"
 
 #include "speech/PhoneSet.h"
+#include "text/IncomingText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,21 +53,7 @@ public:
     }
 
     void codePoint(std::uint32_t c, SourceSpan from) {
-        if (c < 0x80) {
-            input_.text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            input_.text += static_cast<char>(0xC0 | (c >> 6));
-            input_.text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            input_.text += static_cast<char>(0xE0 | (c >> 12));
-            input_.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            input_.text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            input_.text += static_cast<char>(0xF0 | (c >> 18));
-            input_.text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            input_.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            input_.text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        text::AppendUtf8(input_.text, c);
         input_.spans.push_back(from);
         input_.punctuation.push_back(false);
     }
@@ -181,8 +168,11 @@ public:
         std::size_t pos = 0;
         while (pos < source_.size()) {
             const char c = source_[pos];
-            if (c == '<') {
+            if (c == '<' && !cannotBeginTag(pos)) {
                 pos = markup(pos);
+            } else if (c == '<') {
+                text('<', span(pos, pos + 1));
+                ++pos;
             } else if (c == '&') {
                 if (const auto ref = reference(source_, pos)) {
                     text(ref->first, span(pos, pos + ref->second));
@@ -192,8 +182,9 @@ public:
                     ++pos;
                 }
             } else {
-                text(static_cast<unsigned char>(c), span(pos, pos + 1));
-                ++pos;
+                const std::size_t begin = pos;
+                const char32_t character = text::NextCodePoint(source_, pos);
+                text(character, span(begin, pos));
             }
         }
         if (frames_.size() > 1)
@@ -213,6 +204,13 @@ private:
 
     static SourceSpan span(std::size_t begin, std::size_t end) {
         return {static_cast<int>(begin), static_cast<int>(end)};
+    }
+
+    // A "<" followed by a blank, a digit, "=" or nothing is a less-than sign, as in "1 < 2" or "a <= b".
+    bool cannotBeginTag(std::size_t pos) const {
+        if (pos + 1 >= source_.size()) return true;
+        const char next = source_[pos + 1];
+        return isBlank(next) || (next >= '0' && next <= '9') || next == '=';
     }
 
     void text(std::uint32_t c, SourceSpan from) {
@@ -302,8 +300,8 @@ private:
         std::string value;
         for (std::size_t i = 0; i < raw.size();) {
             if (raw[i] == '&') {
-                if (const auto ref = reference(raw, i); ref && ref->first < 0x100) {
-                    value += static_cast<char>(ref->first);
+                if (const auto ref = reference(raw, i)) {
+                    text::AppendUtf8(value, ref->first);
                     i += ref->second;
                     continue;
                 }
@@ -476,17 +474,19 @@ private:
 
 } // namespace
 
-EspeakInput literalInput(std::string_view latin1) {
+EspeakInput literalInput(std::string_view utf8) {
     EspeakInput input;
     Output out(input);
-    for (std::size_t i = 0; i < latin1.size(); ++i)
-        out.textChar(static_cast<unsigned char>(latin1[i]), {static_cast<int>(i), static_cast<int>(i) + 1},
-                     false);
+    for (std::size_t position = 0; position < utf8.size();) {
+        const std::size_t begin = position;
+        const char32_t character = text::NextCodePoint(utf8, position);
+        out.textChar(character, {static_cast<int>(begin), static_cast<int>(position)}, false);
+    }
     return input;
 }
 
-EspeakInput translateMarkup(std::string_view latin1, ProsodyBase base) {
-    return Translator(latin1, base).run();
+EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base) {
+    return Translator(utf8, base).run();
 }
 
 } // namespace quorp::speech

@@ -49,8 +49,11 @@ struct EspeakInput {
     std::optional<SourceSpan> sourceOf(int position, int length) const;
 };
 
+// The sent texts are UTF-8 (a byte that is not is read as U+FFFD), and the spans of EspeakInput are byte
+// offsets in them.
+
 // The text read literally: every character is spoken as written, "<" included.
-EspeakInput literalInput(std::string_view latin1);
+EspeakInput literalInput(std::string_view utf8);
 
 // The speech markup the program writes, turned into what espeak-ng honours:
 //   <pitch middle="N"> / absmiddle   SSML prosody pitch (middle adds to the enclosing level, absmiddle sets
@@ -61,9 +64,11 @@ EspeakInput literalInput(std::string_view latin1);
 //   <bookmark mark="x"/>, <sapi>     accepted, no sound of their own
 // pitch, rate and volume may also be written empty (<volume level="50"/>): they then hold until the end of
 // the enclosing element. Names are compared without regard to case; numbers may carry blanks and a sign.
-// Text may hold the XML entities and character references; a "&" that starts none is read as itself.
+// Text may hold the XML entities and character references; a "&" that starts none is read as itself, and
+// so is a "<" that cannot begin a tag (one followed by a blank, a digit, "=" or the end of the text).
 // Throws MarkupError for an unknown element or attribute, a missing or malformed value, an unknown phone
-// symbol, a stray "<", tags that do not nest, and markup nested deeper than the engine can follow.
-EspeakInput translateMarkup(std::string_view latin1, ProsodyBase base);
+// symbol, a "<" that begins no well-formed tag, tags that do not nest, and markup nested deeper than the
+// engine can follow.
+EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base);
 
 } // namespace quorp::speech

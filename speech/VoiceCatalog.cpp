@@ -37,16 +37,6 @@ constexpr LocaleEntry Locales[] = {
     {"ur", 0x0420}, {"uz", 0x0443},     {"vi", 0x042A},     {"yo", 0x046A},    {"yue", 0x0C04},
 };
 
-// Latin Extended-A (U+0100..U+017F) without the marks.
-constexpr std::string_view LatinExtendedA = "AaAaAaCcCcCcCcDd"
-                                            "DdEeEeEeEeEeGgGg"
-                                            "GgGgHhHhIiIiIiIi"
-                                            "IiIiJjKkkLlLlLlL"
-                                            "lLlNnNnNnnNnOoOo"
-                                            "OoOoRrRrRrSsSsSs"
-                                            "SsTtTtTtUuUuUuUu"
-                                            "UuUuWwYyYZzZzZzs";
-
 std::string lowered(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -121,48 +111,6 @@ std::string languageAttributeOf(std::string_view espeakLanguage) {
         if (dash == std::string::npos) return {};
         language.resize(dash);
     }
-}
-
-std::string latin1OfUtf8(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t c = byte;
-        std::size_t length = 1;
-        if (byte >= 0xF8) {
-            length = 0;
-        } else if (byte >= 0xF0) {
-            length = 4;
-            c = byte & 0x07u;
-        } else if (byte >= 0xE0) {
-            length = 3;
-            c = byte & 0x0Fu;
-        } else if (byte >= 0xC0) {
-            length = 2;
-            c = byte & 0x1Fu;
-        } else if (byte >= 0x80) {
-            length = 0; // a continuation byte with no lead
-        }
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0u) == 0x80u;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (c < 0x100)
-            out += static_cast<char>(c);
-        else if (c >= 0x100 && c < 0x180)
-            out += LatinExtendedA[c - 0x100];
-        else
-            out += '?';
-        i += length;
-    }
-    return out;
 }
 
 bool voiceMatches(const platform::VoiceToken& voice, std::string_view query) {

@@ -11,10 +11,6 @@ namespace quorp::speech {
 // followed by the id of the language as a whole ("409;9"); empty for a language without a locale id.
 std::string languageAttributeOf(std::string_view espeakLanguage);
 
-// espeak-ng's UTF-8 names as the program's single-byte text: Latin-1 characters stay, letters with marks
-// beyond it lose the marks ("Māori" becomes "Maori"), anything else becomes "?".
-std::string latin1OfUtf8(std::string_view utf8);
-
 // Whether a voice has every attribute of a query such as "Name=English (America);Language=409". Parts are
 // separated by ";"; "Key=Value" asks for that value, "Key!=Value" for any other, "Key" for the attribute to
 // exist. Keys are compared without regard to case. Name values must match exactly; a Language value matches

@@ -51,8 +51,13 @@ void VoiceEngine::StopSpeech() {
     purging_ = true;
     try {
         e.speak("", platform::SpeakPurge);
-        // Events may run here, and one of them may release or replace the engine: ask afresh each time.
-        while (engine_ && !engine_->waitUntilDone(10)) pump_.pumpEvents();
+        // Events run before each question, so the end of the stream just cut off arrives inside the wait
+        // (while Purging holds), never after whatever the caller does next. Only those already waiting:
+        // the question itself blocks while the engine is busy, and an idle engine answers at once. A handler
+        // that runs here may release or replace the engine: ask afresh each time.
+        do {
+            pump_.runPendingEvents();
+        } while (engine_ && !engine_->waitUntilDone(10));
     } catch (...) {
         purging_ = false;
         throw;

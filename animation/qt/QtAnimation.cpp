@@ -65,7 +65,7 @@ void LabelCharacterView::showFrame(const Image& frame) {
 }
 
 void LabelCharacterView::showCaption(const std::string& text) {
-    caption_.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    caption_.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void applyLayout(QLabel& picture, QLabel& caption, const Placement& placement) {

@@ -1,6 +1,7 @@
 #include "core/inbox/Inbox.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "text/IncomingText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,7 +218,8 @@ std::optional<std::string> Inbox::TakeNext() {
 
     if (!replaceContent(fd.get(), file_, *kept)) return std::nullopt;
     if (take.text.empty()) return std::nullopt;
-    return take.text;
+    // Each text decides its own encoding: writers of the queue may differ.
+    return text::DecodeIncomingText(take.text);
 }
 
 InboxAppendResult AppendToInbox(const std::filesystem::path& file, std::string_view text,

@@ -20,7 +20,8 @@ namespace quorp::core {
 //   line, and everything after that line stays in the file;
 // - otherwise the lines after the item's line are dropped up to the first one that begins with a double
 //   quote; that line and everything after it stay.
-// An empty first item is not spoken and leaves the file as it is, unless a queue stands behind it.
+// An empty first item is not spoken and leaves the file as it is, unless a queue stands behind it. The
+// text taken is UTF-8: the item as it stands when it is valid UTF-8, else decoded from Windows-1252.
 //
 // Writers that take an exclusive flock() on the file while they write (as `quorp-say` does) are never read
 // half-written: the reader takes the same lock and, when it is held, tries again on the next tick. Text
@@ -80,8 +81,8 @@ public:
     using Reporter = std::function<void(const std::string& line)>;
     void setReporter(Reporter report) { report_ = std::move(report); }
 
-    // Takes the next text out of the inbox (see above). Nothing when the file is missing, empty, locked or
-    // unreadable, or when its first item is empty. Never throws for a bad file.
+    // Takes the next text out of the inbox (see above), as UTF-8. Nothing when the file is missing, empty,
+    // locked or unreadable, or when its first item is empty. Never throws for a bad file.
     std::optional<std::string> TakeNext();
 
     const std::filesystem::path& path() const { return file_; }

@@ -2,6 +2,7 @@
 
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/VoiceCatalog.h"
+#include "text/IncomingText.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -95,7 +96,7 @@ void EspeakLibrary::bringUp(const std::string& dataPath) {
         if (!v.name || !v.identifier || !*v.name || !*v.identifier) continue;
         VoiceToken token;
         token.id = v.identifier;
-        token.name = speech::latin1OfUtf8(v.name);
+        token.name = text::DecodeIncomingText(v.name);
         token.language = speech::languageAttributeOf(firstLanguage(v.languages));
         token.description = token.name;
         voices.push_back(std::move(token));

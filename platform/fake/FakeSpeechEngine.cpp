@@ -168,6 +168,8 @@ void FakeSpeechEngine::setVolume(int volume) {
 void FakeSpeechEngine::speak(const std::string& text, int flags) {
     state_->calls.push_back({FakeSpeechState::Operation::Speak, text, flags});
     state_->maybeFail(FakeSpeechState::Operation::Speak);
+    if (state_->rejected && !text.empty() && text.find(state_->rejected->first) != std::string::npos)
+        throw state_->rejected->second;
     if (flags & SpeakPurge) {
         // Like the real engine: what is queued is dropped, and a stream already seen is ended.
         state_->pending.clear();

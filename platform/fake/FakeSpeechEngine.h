@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorp::platform {
@@ -53,6 +54,11 @@ struct FakeSpeechState {
     // engine that is not installed.
     void failOn(Operation operation, SpeechError error, int times = -1);
     void clearFaults() { faults.clear(); }
+    // Makes speak throw `error` for every text that holds `fragment`, as the real engine rejects markup it
+    // cannot parse; a purge still goes through.
+    void rejectTexts(std::string fragment, SpeechError error) {
+        rejected.emplace(std::move(fragment), std::move(error));
+    }
 
     // --- Record
     std::vector<Call> calls;
@@ -86,6 +92,8 @@ private:
         int times;
     };
     std::map<Operation, Fault> faults;
+    std::optional<std::pair<std::string, SpeechError>> rejected;
+    friend class FakeSpeechEngine;
 };
 
 // A speech engine that records what it is asked and says what its state's script tells it to.

@@ -18,4 +18,8 @@ void QtEventPump::pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void QtEventPump::runPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 } // namespace quorp::platform

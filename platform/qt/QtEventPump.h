@@ -11,6 +11,7 @@ class QtEventPump final : public EventPump {
 public:
     explicit QtEventPump(int maxBlockMs = 20);
     void pumpEvents() override;
+    void runPendingEvents() override;
 
 private:
     QTimer wake_;

@@ -14,7 +14,7 @@ QtTrayIcon::QtTrayIcon(const QIcon& icon, QMenu* menu, QObject* parent)
 }
 
 void QtTrayIcon::add(const std::string& tip) {
-    icon_.setToolTip(QString::fromLatin1(tip.c_str()));
+    icon_.setToolTip(QString::fromUtf8(tip.c_str()));
     wanted_ = true;
     sawTray_ = QSystemTrayIcon::isSystemTrayAvailable();
     icon_.show();

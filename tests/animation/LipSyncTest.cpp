@@ -327,8 +327,10 @@ TEST(CaptionCutting, LowerCaseWordsCutFromTheSpokenText) {
         {"", 0, 4, ""},
         {"Hello", -1, 3, std::nullopt},
         {"Hello", 1, -3, std::nullopt},
-        {"\xC9T\xC9 \xC0 PARIS, \xD7 2", 0, 16,
-         "\xE9t\xE9 \xE0 paris, \xD7 2"}, // Latin-1 capitals; not the sign
+        // Positions and lengths count bytes of the UTF-8 text; Latin-1 capitals fold, the sign does not.
+        {"\xC3\x89T\xC3\x89 \xC3\x80 PARIS, \xC3\x97 2", 0, 21,
+         "\xC3\xA9t\xC3\xA9 \xC3\xA0 paris, \xC3\x97 2"},
+        {"Caf\xC3\xA9 CR\xC3\x88ME br\xC3\xBBl\xC3\xA9\x65", 6, 6, "cr\xC3\xA8me"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptionOf(c.text, c.position, c.length), c.caption) << c.text << " " << c.position;

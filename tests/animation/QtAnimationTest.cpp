@@ -94,7 +94,7 @@ TEST(QtCharacterWindow, LayoutViewAndZOrder) {
     view.showFrame(frame);
     EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0);
     EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(1, 1));
-    view.showCaption("h\xE9llo");
+    view.showCaption("h\xC3\xA9llo");
     EXPECT_EQ(caption->text(), QStringLiteral("h\xE9llo"));
 
     // Kept on top only while shown; the window's flags are left alone, so it is never re-created.

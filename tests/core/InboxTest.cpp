@@ -166,6 +166,16 @@ TEST_F(InboxFileTest, SpeaksTheFirstItemAndLeavesAnEmptyFile) {
     }
 }
 
+TEST_F(InboxFileTest, TextsComeOutAsUtf8WhetherWrittenAsUtf8OrWindows1252) {
+    const std::string utf8 = "Caf\xC3\xA9 time with cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65.";
+    const std::string cp1252 = "Caf\xE9 time with cr\xE8me br\xFBl\xE9\x65.";
+    // Each item of the queue decides for itself: writers may differ.
+    write("\"" + utf8 + "\"\n\"" + cp1252 + "\"\n" + cp1252 + "\n\"\x93quoted\x94 \x80\"\n");
+    Inbox inbox(file);
+    EXPECT_EQ(drain(inbox),
+              (std::vector<std::string>{utf8, utf8, utf8, "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"}));
+}
+
 TEST_F(InboxFileTest, TheFileIsTruncatedInPlaceNotReplacedWhenNothingStays) {
     write("\"Hello\"\n");
     struct stat before {};

@@ -177,14 +177,17 @@ TEST_F(LifeFixture, LongGoodbyeIsCutOffAfterTheLimit) {
     FakeEngine* engine = factory.last;
     life.goodbyeLimitMs = 1000;
     bool goodbyeStarted = false;
+    std::uint32_t start = 0;
     pump.onPump = [&] {
-        if (!goodbyeStarted && engine->spoken().size() == 2) engine->busy = goodbyeStarted = true; // never ends
+        if (!goodbyeStarted && engine->spoken().size() == 2) {
+            engine->busy = goodbyeStarted = true; // never ends
+            start = clock.ticks;
+        }
         clock.ticks += 100;
     };
-    const std::uint32_t start = clock.ticks;
     life.ShutDown();
     EXPECT_TRUE(goodbyeStarted);
-    EXPECT_LE(clock.ticks - start, 1200u);
+    EXPECT_LE(clock.ticks - start, 1200u); // the limit, the poll that found it passed, and the purge
     EXPECT_EQ(window.log.back(), "quit");
 }
 
@@ -225,4 +228,33 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
     }
     life.OnTrayClick(TrayButton::Right, {});
     EXPECT_EQ(tray.log.back(), "menu");
+}
+
+TEST_F(LifeFixture, ClickOnTheSickPictureTakesItDownOnceTheVoiceWorksWhateverTheVoice) {
+    factory.installed = false;
+    ASSERT_TRUE(life.Start());
+    life.OnPictureClick(); // the engine is still missing: the picture stays
+    EXPECT_TRUE(mod.VoiceFailed);
+    EXPECT_EQ(window.log.back(), "showVoiceError");
+
+    factory.installed = true;
+    voice.InitVoice();
+    // A voice without markup gets the empty text as it is, which raises no stream and so no end of one.
+    for (const char* name : {"English (America)", "Microsoft Sam"}) {
+        mod.Settings.QuorpVoice = name;
+        factory.last->failSpeak = true;
+        pipeline.Speak("fails");
+        ASSERT_EQ(window.log.back(), "showVoiceError") << name;
+        factory.last->failSpeak = false;
+        life.OnPictureClick();
+        EXPECT_FALSE(mod.VoiceFailed) << name;
+        EXPECT_EQ(window.log.back(), "hideCharacter") << name;
+    }
+
+    // A click on the character while it speaks and may not be cut into leaves it speaking, and on screen.
+    mod.MayInterrupt = false;
+    factory.last->busy = true;
+    window.log.clear();
+    life.OnPictureClick();
+    EXPECT_EQ(window.log, std::vector<std::string>{"clearCaption"});
 }

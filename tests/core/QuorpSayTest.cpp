@@ -93,7 +93,8 @@ TEST_F(QuorpSayTest, TheTextGoesIntoTheInboxAsOneQuotedLine) {
              Case{{"He said \"hi\""}, "", "\"He said 'hi'\"\n"},
              Case{{}, "from standard input\n\n", "\"from standard input\"\n"},
              Case{{}, "two\nlines\r\n", "\"two\nlines\"\n"},
-             Case{{"caf\xC3\xA9 \xE2\x82\xAC"}, "", "\"caf\xE9 ?\"\n"},
+             Case{{"caf\xC3\xA9 \xE2\x82\xAC"}, "", "\"caf\xC3\xA9 \xE2\x82\xAC\"\n"},
+             Case{{"caf\xE9", "\x80"}, "", "\"caf\xC3\xA9 \xE2\x82\xAC\"\n"},
          }) {
         SCOPED_TRACE(c.record);
         std::filesystem::remove(inbox);
@@ -144,19 +145,25 @@ TEST_F(QuorpSayTest, AnInboxThatIsASymbolicLinkIsNotWrittenThrough) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "missing.txt")));
 }
 
-TEST(Utf8ToLatin1Test, CharactersUpToFFBecomeTheirByteOthersAQuestionMarkInvalidBytesStay) {
+TEST(TerminalTextToUtf8Test, Utf8StaysOtherTextComesFromTheLocalesCharacterSetOrWindows1252) {
     struct Case {
         std::string in;
+        std::string charset;
         std::string out;
     };
-    for (const Case& c : {Case{"plain", "plain"}, Case{"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
-                          Case{"\xC2\xA0", "\xA0"}, Case{"\xE2\x82\xAC", "?"}, Case{"\xF0\x9F\x98\x80", "?"},
-                          Case{"\xE9t\xE9", "\xE9t\xE9"}, // already Latin-1
-                          Case{"\xC3", "\xC3"},           // cut off
-                          Case{"\xC0\xA9", "\xC0\xA9"},   // overlong
-                          Case{"\xC3(", "\xC3("}}) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(Utf8ToLatin1(c.in), c.out);
+    for (const Case& c : {
+             Case{"plain", "UTF-8", "plain"},
+             Case{"caf\xC3\xA9 \xF0\x9F\x98\x80", "UTF-8", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+             Case{"caf\xC3\xA9", "ISO-8859-1", "caf\xC3\xA9"}, // valid UTF-8 wins everywhere
+             Case{"caf\xE9 \x80", "UTF-8", "caf\xC3\xA9 \xE2\x82\xAC"},
+             Case{"caf\xE9 \x80", "ANSI_X3.4-1968", "caf\xC3\xA9 \xE2\x82\xAC"},
+             Case{"\xA4 caf\xE9", "ISO-8859-15", "\xE2\x82\xAC caf\xC3\xA9"},
+             Case{"\xC1\xD2\xC2\xD5\xDA", "KOI8-R", "\xD0\xB0\xD1\x80\xD0\xB1\xD1\x83\xD0\xB7"},
+             Case{"caf\xE9", "NO-SUCH-CHARSET", "caf\xC3\xA9"}, Case{"\x82\xA0", "SHIFT_JIS", "\xE3\x81\x82"},
+             Case{"\x82", "SHIFT_JIS", "\xE2\x80\x9A"}, // cut short in it: Windows-1252
+         }) {
+        SCOPED_TRACE(c.in + " in " + c.charset);
+        EXPECT_EQ(TerminalTextToUtf8(c.in, c.charset), c.out);
     }
 }
 

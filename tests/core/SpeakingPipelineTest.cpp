@@ -1,5 +1,7 @@
 #include "CoreFakes.h"
 
+#include "platform/fake/FakeSpeechEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,10 +114,10 @@ TEST_F(PipelineFixture, MissingEngineAndUnwritableLogStillEndInTheErrorBranch) {
 TEST_F(PipelineFixture, RandSayRotationAndTermination) {
     auto draws = [&](std::vector<std::string> phrases, int times) {
         mod.PhraseBook.randomPhrases.texts = std::move(phrases);
-        pipeline.RecentPhrases = {};
-        pipeline.RecentIndex = 1;
+        core::SpeakingPipeline fresh{mod, voice, window, clock, random}; // nothing said lately
         engine().calls.clear();
-        for (int i = 0; i < times; ++i) pipeline.RandSay();
+        for (int i = 0; i < times; ++i)
+            fresh.RandSay();
         return engine().spoken();
     };
     mod.Settings.QuorpVoice = "English (America)";
@@ -140,4 +142,54 @@ TEST_F(PipelineFixture, RandSayRotationAndTermination) {
 
     mod.PhonemeCapture = true;
     EXPECT_TRUE(draws({"a", "b"}, 2).empty());
+}
+
+namespace {
+
+// The pipeline over the fake engine that raises stream events, with the window hidden at each end of a
+// stream as the lip sync does it.
+struct StreamingFixture : ::testing::Test, platform::SpeechEvents {
+    core::QuorpMod mod;
+    platform::FakeSpeechEngineFactory factory;
+    platform::FakeSpeechState& state = factory.state();
+    FakePump pump;
+    FakeClock clock;
+    FakeWindow window;
+    core::Random random{5};
+    speech::VoiceEngine voice{factory, pump, mod.Settings, *this};
+    core::SpeakingPipeline pipeline{mod, voice, window, clock, random};
+
+    void onStartStream() override {}
+    void onWord(int, int) override {}
+    void onPhoneme(int) override {}
+    void onViseme(int) override {}
+    void onEndStream() override { window.hideCharacter(); }
+
+    void SetUp() override {
+        mod.ProgramFolder = freshFolderForThisTest("quorp-stream-");
+        pump.onPump = [this] { state.deliverEvents(); };
+        voice.InitVoice();
+    }
+    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
+};
+
+} // namespace
+
+TEST_F(StreamingFixture, AFailureThatCutsIntoAnUtteranceKeepsTheSickPictureUp) {
+    for (const char* name : {"Microsoft Sam", "English (Great Britain)"}) {
+        mod.Settings.QuorpVoice = name;
+        pipeline.Speak("Hello there");
+        state.deliverEvents(2); // speaking: the stream has started
+        window.log.clear();
+        state.rejectTexts("cannot", platform::SpeechError(-2147200966, "fake", "Speaking failed"));
+        pipeline.Speak("This cannot be said"); // cuts into the utterance above, then fails
+        pump.pumpEvents();                     // whatever the engine still had to say arrives
+        EXPECT_TRUE(mod.VoiceFailed) << name;
+        EXPECT_EQ(window.log.back(), "showVoiceError") << name;
+
+        pipeline.RetryVoice();
+        pump.pumpEvents();
+        EXPECT_FALSE(mod.VoiceFailed) << name;
+        EXPECT_EQ(window.log.back(), "hideCharacter") << name;
+    }
 }

@@ -256,6 +256,17 @@ class Character(unittest.TestCase):
         window = character_window(program.process.pid)
         self.assertTrue(window is None or not geometry(window)[4])
 
+    def test_a_less_than_sign_is_read_not_taken_for_a_broken_tag(self):
+        program = Quorp()
+        with open(program.path("phrases.phraseFile"), "wb") as phrases:
+            phrases.write(b"PHRASES\r\nHELLO\r\nIs 1 < 2? Yes.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n")
+        self.addCleanup(program.kill)
+        program.start()
+        program.wait_for_tray()  # the greeting has been said, or has failed
+        self.assertFalse(os.path.exists(program.path("quorperr.log")), "the greeting failed")
+        window = character_window(program.process.pid)
+        wait_until(lambda: window is None or not geometry(window)[4], 15, "the character to hide")
+
 
 if __name__ == "__main__":
     main()

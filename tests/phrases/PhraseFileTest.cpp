@@ -69,6 +69,9 @@ protected:
     RecordingProgress progress;
 };
 
+const std::string BruleeUtf8 = "Caf\xC3\xA9 time with cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65.";
+const std::string BruleeCp1252 = "Caf\xE9 time with cr\xE8me br\xFBl\xE9\x65.";
+
 struct LoadCase {
     const char* name;
     std::string content; // line ends written as "\n" are used as they stand
@@ -138,9 +141,24 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EmptyLinesMeanNothing", "\n\n\rPAUSE\r\n\r\n\n\nr1\n\n\r\r", {"r1"}, {}, {}},
         LoadCase{"UnterminatedLastLineIsDropped", "PAUSE\nr1\nGOODBYE\nb1\nb2", {"r1"}, {}, {"b1"}},
         LoadCase{"EmptyFile", "", {}, {}, {}},
-        LoadCase{"SingleByteTextsStayAsTheyAre",
-                 std::string("PAUSE\nCaf\xe9 \x01\0x\n", 15),
-                 {std::string("Caf\xe9 \x01\0x", 8)},
+        LoadCase{"ControlBytesStayAsTheyAre",
+                 std::string("PAUSE\nCaf \x01\0x\n", 14),
+                 {std::string("Caf \x01\0x", 7)},
+                 {},
+                 {}},
+        // Texts come out as UTF-8, whether the file was written as UTF-8 or as Windows-1252.
+        LoadCase{"Utf8FileKeepsItsText", "PAUSE\r\n" + BruleeUtf8 + "\r\n", {BruleeUtf8}, {}, {}},
+        LoadCase{
+            "Utf8ByteOrderMarkIsNoText", "\xEF\xBB\xBFPAUSE\r\n" + BruleeUtf8 + "\r\n", {BruleeUtf8}, {}, {}},
+        LoadCase{"Windows1252FileIsDecoded",
+                 "PAUSE\r\n" + BruleeCp1252 + "\r\nHELLO\r\n\x93Hi\x94 \x80\r\n",
+                 {BruleeUtf8},
+                 {"\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x82\xAC"},
+                 {}},
+        // One line that is not UTF-8 makes the whole file Windows-1252, lines that look like UTF-8 too.
+        LoadCase{"FileIsDecodedAsAWhole",
+                 "PAUSE\nCaf\xC3\xA9\nCaf\xE9\n",
+                 {"Caf\xC3\x83\xC2\xA9", "Caf\xC3\xA9"},
                  {},
                  {}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
@@ -185,6 +203,28 @@ TEST_F(PhraseFileTest, LargeFileGivesTheSameListsWhereverItsLinesFall) {
     }
     const std::string longText(700 * 1024, 'L');
     EXPECT_EQ(load("GOODBYE\n" + longText + "\r").goodbyes.texts, Texts{longText});
+}
+
+TEST_F(PhraseFileTest, WhatComesLaterInTheFileDecidesForTheTextsBeforeIt) {
+    // A byte that is not UTF-8 in a later piece of the file, or a character cut short at its very end.
+    const std::string filler(300 * 1024, 'x');
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\ncaf\xE9\n").randomPhrases.texts,
+              (Texts{"Caf\xC3\x83\xC2\xA9", filler, "caf\xC3\xA9"}));
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\nlast \xC3").randomPhrases.texts,
+              (Texts{"Caf\xC3\x83\xC2\xA9", filler}));
+    EXPECT_EQ(load("PAUSE\nCaf\xC3\xA9\n" + filler + "\nlast \xC3\xA9").randomPhrases.texts,
+              (Texts{"Caf\xC3\xA9", filler}));
+}
+
+TEST_F(PhraseFileTest, Utf8CharacterAcrossTheReadPiecesStaysWhole) {
+    // The file is read in pieces of 256 KiB; characters of two to four bytes straddle the first boundary.
+    for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        for (std::size_t before = 1; before < character.size(); ++before) {
+            const std::string head = "PAUSE\n" + std::string(256 * 1024 - 6 - before, 'x');
+            const std::string text = head.substr(6) + character + " end";
+            EXPECT_EQ(load(head + character + " end\n").randomPhrases.texts, Texts{text});
+        }
+    }
 }
 
 TEST_F(PhraseFileTest, CounterCountsStoredTextsOverAllListsWhileTheWindowIsShown) {
@@ -332,7 +372,7 @@ TEST_F(PhraseFileTest, SaveWritesTheLayoutWithCrLf) {
 TEST_F(PhraseFileTest, SavedBookLoadsBackUnchanged) {
     PhraseBook saved;
     saved.randomPhrases.texts = {"The more you run over a dead cat, the flatter it gets.", "  spaced  ",
-                                 "<pitch middle=\"5\">Markup</pitch> stays", "Caf\xe9", "   "};
+                                 "<pitch middle=\"5\">Markup</pitch> stays", BruleeUtf8, "   "};
     saved.greetings.texts = {"Hello!", "hello world"};
     saved.goodbyes.texts = {"Goodbye.", "See you, PAUSE"};
     ASSERT_TRUE(SavePhrases(file, saved));

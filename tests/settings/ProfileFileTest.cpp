@@ -45,8 +45,8 @@ const std::string kSample = "; a comment before any section\r\n"
                             "[Quorp Settings]\r\n"
                             "Dup=third\r\n"
                             "Later=from the second block\r\n"
-                            "[S\xC9"
-                            "CURIT\xC9]\r\n"
+                            "[S\xC3\x89"
+                            "CURIT\xC3\x89]\r\n"
                             "Key=latin\r\n"
                             "[Unclosed\r\n"
                             "U=1";
@@ -73,9 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Names without regard to case, value trimmed.
         ReadCase{"Quorp Settings", "Volume", "7"}, ReadCase{"QUORP SETTINGS", "VOLUME", "7"},
         ReadCase{"Weather", "zipcode", "12345"},
-        ReadCase{"s\xE9"
-                 "curit\xE9",
+        ReadCase{"s\xC3\xA9"
+                 "curit\xC3\xA9",
                  "KEY", "latin"},
+        // Only letters fold: a name with another character of the same length does not match.
+        ReadCase{"s\xC3\xA9"
+                 "curit\xC3\xAA",
+                 "KEY", std::nullopt},
         // One pair of matching quotes goes, after trimming.
         ReadCase{"Quorp Settings", "Quoted", "  spaced  "}, ReadCase{"Quorp Settings", "Single", "x"},
         ReadCase{"Quorp Settings", "Mixed", "\"x'"}, ReadCase{"Quorp Settings", "Inner", "a \"b\" c"},
@@ -161,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     NameOf{});
 
 TEST(ProfileFileTest, WhatIsWrittenIsReadBack) {
-    for (const std::string value :
-         {"", " a ", "'x'", "\"y\"", "\"", "a=b", "; not a comment", "[x]", "tab\there", "\t", "\xE9t\xE9"}) {
+    for (const std::string value : {"", " a ", "'x'", "\"y\"", "\"", "a=b", "; not a comment", "[x]",
+                                    "tab\there", "\t", "\xC3\xA9t\xC3\xA9"}) {
         ProfileFile file("[A]\nk=old\n");
         file.write("A", "k", value);
         EXPECT_EQ(ProfileFile(file.content()).find("A", "k"), value) << '"' << value << '"';

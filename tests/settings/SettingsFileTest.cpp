@@ -393,6 +393,33 @@ TEST_F(SettingsFileTest, SaveWritesBackWhatWasReadAndKeepsEveryOtherLine) {
     EXPECT_EQ(load(), settings);
 }
 
+TEST_F(SettingsFileTest, ValuesComeOutAsUtf8FromEitherEncodingAndSavingWritesUtf8) {
+    // The same file in UTF-8, in Windows-1252, and in UTF-8 with a byte order mark before its first section.
+    const std::string utf8 = "[Quorp Voice]\nQuorpVoice=Norwegian_Bokm\xC3\xA5l\n; caf\xC3\xA9\n"
+                             "[Weather]\nWIdle=\xE2\x82\xAC\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n";
+    const std::string cp1252 = "[Quorp Voice]\nQuorpVoice=Norwegian_Bokm\xE5l\n; caf\xE9\n"
+                               "[Weather]\nWIdle=\x80\xE9\xE9\xE9\xE9\xE9\n";
+    for (const std::string& content : {utf8, cp1252, "\xEF\xBB\xBF" + utf8}) {
+        writeIni(content);
+        Settings settings = load();
+        EXPECT_EQ(settings.QuorpVoice, "Norwegian_Bokm\xC3\xA5l");
+        EXPECT_EQ(settings.WIdle, "\xE2\x82\xAC\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+        // Values are cut at whole characters: QuorpPos keeps at most 10 of them.
+        writeIni(content + "[Screen Position]\nQuorpPos=\"" + std::string(9, 'x') +
+                 (content == cp1252 ? "\xE9" : "\xC3\xA9") + "z\"\n");
+        settings = load();
+        EXPECT_EQ(settings.QuorpPos, std::string(9, 'x') + "\xC3\xA9");
+        settings.Volume = "8";
+        settings.VolumeLevel = 80;
+        ASSERT_TRUE(SaveSettings(ini_, settings));
+        const std::string saved = readIni();
+        EXPECT_TRUE(saved.starts_with("[Quorp Voice]\n")) << saved;
+        EXPECT_NE(saved.find("; caf\xC3\xA9\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("\xE9\n"), std::string::npos) << saved;
+        EXPECT_EQ(load(), settings);
+    }
+}
+
 TEST_F(SettingsFileTest, ChangedSettingsSurviveSaveAndLoad) {
     Settings settings;
     settings.QuorpOn = "OFF";
@@ -462,7 +489,7 @@ TEST_F(SettingsFileTest, GarbageGivesDefaultsAroundWhatCanBeRead) {
     const Settings settings = load();
     EXPECT_EQ(settings.Volume, "9");
     EXPECT_EQ(settings.VolumeLevel, 90);
-    EXPECT_EQ(settings.Pitch, "\xff\xfe");
+    EXPECT_EQ(settings.Pitch, "\xC3\xBF\xC3\xBE"); // not UTF-8, so read as Windows-1252
     EXPECT_EQ(settings.PitchValue, 0);
 }
 

@@ -125,7 +125,11 @@ TEST_F(EspeakEngine, StreamEventsComeInOrderAndWordsCutTheSentText) {
         {"Hello there, little world.", 17, {"Hello", "there", "little", "world"}},
         {"<pitch middle=\"1\"><emph>Big</emph> red <spell>dog</spell></pitch>", 1, {"Big", "red", "dog"}},
         {"<pitch middle=\"1\">Tom &amp; Jerry</pitch>", 1, {"Tom", "&amp;", "Jerry"}},
-        {"<pitch middle=\"1\">caf\xE9 au lait</pitch>", 1, {"caf\xE9", "au", "lait"}},
+        {"<pitch middle=\"1\">caf\xC3\xA9 au lait</pitch>", 1, {"caf\xC3\xA9", "au", "lait"}},
+        {"Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65, \"na\xC3\xAFve\" \xE2\x82\xAC"
+         "5.",
+         17,
+         {"Caf\xC3\xA9", "cr\xC3\xA8me", "br\xC3\xBBl\xC3\xA9\x65", "na\xC3\xAFve", "\xE2\x82\xAC", "5"}},
         {"<pitch middle=\"1\">Say <pron sym=\"h eh 1 l ow\">hello</pron> now</pitch>",
          1,
          {"Say", "hello", "now"}},
@@ -183,12 +187,16 @@ TEST_F(EspeakEngine, LiteralTextSaysTheLessThanSign) {
     const std::string sent = "1 < 2";
     ASSERT_TRUE(speakAndWait(sent, 17));
     EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "<", "2"}));
-    // The same text as markup cannot be spoken.
-    EXPECT_THROW(engine->speak(sent, 1), SpeechError);
+    // As markup too: a "<" before a blank cannot begin a tag, so it is the sign (which espeak-ng reads as a
+    // pause, with no word of its own there); one that could begin a tag stays an error.
+    recorder.events.clear();
+    ASSERT_TRUE(speakAndWait(sent, 1));
+    EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "2"}));
+    EXPECT_THROW(engine->speak("1 <b 2", 1), SpeechError);
 }
 
 TEST_F(EspeakEngine, MarkupItCannotSpeakRaisesAndQueuesNothing) {
-    for (const char* sent : {"<pitch middle=\"1\">unclosed", "<foo>x</foo>", "a < b",
+    for (const char* sent : {"<pitch middle=\"1\">unclosed", "<foo>x</foo>", "a <b",
                              "<pron sym=\"h qq\">x</pron>", "<pitch middle=\"high\">x</pitch>"}) {
         try {
             engine->speak(sent, 1);
@@ -302,6 +310,29 @@ TEST_F(EspeakEngine, SynchronousSpeakReturnsWhenSpoken) {
     ASSERT_TRUE(pumpUntil([&] { return recorder.count(Event::End) == 1; }));
 }
 
+TEST_F(EspeakEngine, WordPositionsAreByteOffsetsInTheUtf8TextAsSent) {
+    // espeak-ng counts characters, markup included; the events count bytes of the text as sent.
+    const std::string plain = "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65";
+    const std::string marked =
+        "<pitch middle=\"1\">\xE2\x82\xAC " + plain + " &amp; \xC3\xA9t\xC3\xA9</pitch>";
+    const struct {
+        std::string sent;
+        int flags;
+        std::vector<std::pair<int, int>> words; // position and length
+    } cases[] = {
+        {plain, 17, {{0, 5}, {6, 6}, {13, 8}}},
+        {marked, 1, {{18, 3}, {22, 5}, {28, 6}, {35, 8}, {44, 5}, {50, 5}}},
+    };
+    for (const auto& c : cases) {
+        recorder.events.clear();
+        ASSERT_TRUE(speakAndWait(c.sent, c.flags)) << c.sent;
+        std::vector<std::pair<int, int>> words;
+        for (const Event& e : recorder.events)
+            if (e.kind == Event::Word) words.emplace_back(e.first, e.second);
+        EXPECT_EQ(words, c.words) << c.sent;
+    }
+}
+
 TEST_F(EspeakEngine, VoicesAreListedAndSelectedByExactName) {
     const auto names = [](const std::vector<VoiceToken>& voices) {
         std::vector<std::string> out;
@@ -324,6 +355,8 @@ TEST_F(EspeakEngine, VoicesAreListedAndSelectedByExactName) {
         }
     }
     EXPECT_EQ(names(engine->getVoices("", "")), names(all)); // a stable order
+    // Names are UTF-8 as espeak-ng gives them.
+    EXPECT_EQ(engine->getVoices("Name=M\xC4\x81ori", "").size(), 1u);
 
     const auto us = engine->getVoices("Name=English (America)", "Language=409");
     ASSERT_EQ(us.size(), 1u);

@@ -104,12 +104,19 @@ TEST(SapiMarkup, ElementsBecomeWhatEspeakHonours) {
          {},
          "<emphasis><say-as interpret-as=\"characters\"><prosody volume=\"70\"><prosody rate=\"" + fast +
              "%\"><prosody pitch=\"70\">Hi</prosody></prosody></prosody></say-as></emphasis>"},
-        // text: entities stay entities, a lone "&" and ">" are read as themselves, Latin-1 becomes UTF-8
+        // text: entities stay entities, a lone "&" and ">" are read as themselves, UTF-8 stays, and a byte
+        // that is not UTF-8 becomes the replacement character
         {"Tom &amp; Jerry", {}, "Tom &amp; Jerry"},
         {"a & b > c", {}, "a &amp; b &gt; c"},
+        // so is a "<" that cannot begin a tag: before a blank, a digit, "=" or the end
+        {"<pitch middle=\"1\">Is 1 < 2? Yes.</pitch>",
+         {},
+         "<prosody pitch=\"54\">Is 1 &lt; 2? Yes.</prosody>"},
+        {"a <= b, x<3, y <\tz, end <", {}, "a &lt;= b, x&lt;3, y &lt;\tz, end &lt;"},
         {"1 &lt; 2 &quot;x&quot; &apos;", {}, "1 &lt; 2 \"x\" '"},
         {"&#65;&#x42;&#233;", {}, "AB\xC3\xA9"},
-        {"caf\xE9", {}, "caf\xC3\xA9"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", {}, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"caf\xE9!", {}, "caf\xEF\xBF\xBD!"},
         {"&bogus; &#; &#xZZ;", {}, "&amp;bogus; &amp;#; &amp;#xZZ;"},
         {"a [[b]]", {}, "a [ [b]]"},
         {"a<!-- note -->b<?xml version=\"1.0\"?>c", {}, "abc"},
@@ -141,8 +148,10 @@ TEST(SapiMarkup, MarkupThatCannotBeSpokenIsRejectedWhereItGoesWrong) {
         {"<pitch middle=\"1\">x", 0},                       // never closed
         {"x</pitch>", 1},                                   // closes nothing
         {"<emph><spell>x</emph></spell>", 14},              // does not nest
-        {"a < b", 2},                                       // stray "<"
-        {"a <", 2},                                         // "<" at the end
+        {"a <b", 2},                                        // a tag that never ends
+        {"a <- b", 2},                                      // "<" before a character no name begins with
+        {"a <b> c", 2},                                     // unknown element
+        {"<emph>less <</emph>", 11},                        // "<" before a "<"
         {"<emph", 0},                                       // tag never ends
         {"</ emph>", 0},
         {"<pron sym=\"h qq\">x</pron>", 11},           // unknown phone symbol
@@ -189,13 +198,19 @@ TEST(SapiMarkup, WordPositionsLeadBackToTheTextAsSent) {
         {"<pitch middle=\"1\">Hello there world</pitch>", "Hello", 1, "Hello"},
         {"<pitch middle=\"1\">Hello there world</pitch>", "there", 1, "there"},
         {"<pitch middle=\" 1\">Hello there world</pitch>", "world", 1, "world"},
-        {"<pitch middle=\"-12\">caf\xE9 au lait</pitch>", "au", 1, "au"},
-        {"<pitch middle=\"-12\">caf\xE9 au lait</pitch>", "caf\xC3\xA9", 1, "caf\xE9"},
+        {"<pitch middle=\"-12\">caf\xC3\xA9 au lait</pitch>", "au", 1, "au"},
+        {"<pitch middle=\"-12\">caf\xC3\xA9 au lait</pitch>", "caf\xC3\xA9", 1, "caf\xC3\xA9"},
+        {"<pitch middle=\"-12\">\xE2\x80\x9C"
+         "cr\xC3\xA8me\xE2\x80\x9D br\xC3\xBBl\xC3\xA9\x65</pitch>",
+         "br\xC3\xBBl\xC3\xA9\x65", 1, "br\xC3\xBBl\xC3\xA9\x65"},
+        {"x &#233;t&#233; \xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t\xC3\xA9"},
         {"<emph>big</emph> <spell>dog</spell>", "dog", 1, "dog"},
         {"Tom &amp; Jerry", "Jerry", 1, "Jerry"},
         {"Tom &amp; Jerry", "&amp;", 1, "&amp;"},
         {"Tom & Jerry", "&amp;", 1, "&"},
         {"x &#233;t&#233; y", "y", 1, "y"},
+        {"Is 1 < 2? Yes.", "2", 1, "2"},
+        {"Is 1 < 2? Yes.", "&lt;", 1, "<"},
         {"say <pron sym=\"h eh 1 l ow\">hello</pron> there", "[[", 1, "hello"},
         {"say <pron sym=\"h eh 1 l ow\">hello</pron> there", "there", 1, "there"},
         {"say <pron sym=\"h eh 1 l ow\"/> there", "[[", 1, "<pron sym=\"h eh 1 l ow\"/>"},
@@ -237,12 +252,18 @@ TEST(SapiMarkup, PositionsOutsideTheTextLeadNowhere) {
 }
 
 TEST(SapiMarkup, LiteralTextIsSpokenAsWrittenWithEveryPositionItsOwn) {
-    const std::string sent = "<pitch middle=\"1\">a & [[b]] caf\xE9";
+    const std::string sent = "<pitch middle=\"1\">a & [[b]] caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80.";
     const EspeakInput input = literalInput(sent);
     EXPECT_FALSE(input.markup);
-    EXPECT_EQ(input.text, "<pitch middle=\"1\">a & [[b]] caf\xC3\xA9");
-    ASSERT_EQ(input.spans.size(), sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i)
+    EXPECT_EQ(input.text, sent);
+    // One span per character, covering its bytes.
+    const std::size_t ascii = sent.find("\xC3");
+    ASSERT_EQ(input.spans.size(), ascii + 5);
+    for (std::size_t i = 0; i < ascii; ++i)
         EXPECT_EQ(input.spans[i], (SourceSpan{static_cast<int>(i), static_cast<int>(i) + 1}));
-    EXPECT_EQ(cut(sent, *input.sourceOf(espeakPosition(input.text, "caf"), 4)), "caf\xE9");
+    const int a = static_cast<int>(ascii);
+    EXPECT_EQ(std::vector<SourceSpan>(input.spans.begin() + a, input.spans.end()),
+              (std::vector<SourceSpan>{
+                  {a, a + 2}, {a + 2, a + 3}, {a + 3, a + 6}, {a + 6, a + 10}, {a + 10, a + 11}}));
+    EXPECT_EQ(cut(sent, *input.sourceOf(espeakPosition(input.text, "caf"), 4)), "caf\xC3\xA9");
 }

@@ -46,25 +46,6 @@ TEST(VoiceCatalog, LanguagesGetTheirLocaleIds) {
         EXPECT_EQ(languageAttributeOf(c.espeak), c.attribute) << c.espeak;
 }
 
-TEST(VoiceCatalog, NamesBecomeSingleByteText) {
-    const struct {
-        const char* utf8;
-        const char* latin1;
-    } cases[] = {
-        {"English (America)", "English (America)"},
-        {"Norwegian Bokm\xC3\xA5l", "Norwegian Bokm\xE5l"},
-        {"M\xC4\x81ori", "Maori"},
-        {"\xC5\xBD\xC5\xBE\xC5\xBF", "Zzs"},
-        {"\xE6\x97\xA5!", "?!"},
-        {"\xF0\x9F\x98\x80", "?"},
-        {"a\x80z", "a?z"},  // a continuation byte alone
-        {"a\xC3", "a?"},    // cut short
-        {"\xC3\x28", "?("}, // lead byte without its continuation
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(latin1OfUtf8(c.utf8), c.latin1) << c.utf8;
-}
-
 TEST(VoiceCatalog, QueriesMatchNameExactlyAndLanguageById) {
     const VoiceToken us = voice("English (America)", "409;9");
     const VoiceToken none = voice("Cherokee ", "");

@@ -3,11 +3,14 @@
 #include "core/inbox/Inbox.h"
 #include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
+#include "text/IncomingText.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <fstream>
+#include <iconv.h>
 #include <istream>
 #include <ostream>
 #include <unistd.h>
@@ -25,8 +28,8 @@ blanks. Without TEXT, the text is read from standard input (line ends at its end
 The text travels through quorp's inbox file quorpin.mip in quorp's folder (the folder of quorp-say
 when it may be written, else $XDG_DATA_HOME/quorp, as for quorp itself), one quoted line per text, so
 several quick calls are all spoken, one after the other, in order. A double quote cannot travel inside such a line: each one is
-replaced by a single quote. The text is turned into Latin-1; characters beyond it become '?'. At most
-65532 bytes make one text.
+replaced by a single quote. The text goes on as UTF-8: text that is not valid UTF-8 is converted from
+the locale's character set, or else read as Windows-1252. At most 65532 bytes (of UTF-8) make one text.
 
 Options:
   -h, --help   show this help
@@ -58,6 +61,43 @@ std::string readInput(std::istream& input, std::size_t limit) {
     return text;
 }
 
+// Character sets for which a text that is not valid UTF-8 has no better reading than Windows-1252: UTF-8
+// itself, and plain ASCII, which the bare C locale names although terminals send UTF-8 under it.
+bool namesUtf8OrAscii(std::string charset) {
+    for (char& c : charset)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "ansi_x3.4-1968" ||
+           charset == "ascii" || charset == "us-ascii";
+}
+
+// The text converted from `charset` to UTF-8, or nothing when the character set is unknown or the text
+// is not valid in it.
+std::optional<std::string> convertToUtf8(std::string_view text, const std::string& charset) {
+    const iconv_t converter = ::iconv_open("UTF-8", charset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    std::size_t written = 0;
+    bool ok = true;
+    for (;;) {
+        char* outPosition = out.data() + written;
+        std::size_t outLeft = out.size() - written;
+        const std::size_t result = ::iconv(converter, &in, &inLeft, &outPosition, &outLeft);
+        written = static_cast<std::size_t>(outPosition - out.data());
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno != E2BIG) {
+            ok = false;
+            break;
+        }
+        out.resize(out.size() * 2);
+    }
+    ::iconv_close(converter);
+    if (!ok) return std::nullopt;
+    out.resize(written);
+    return out;
+}
+
 } // namespace
 
 std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath) {
@@ -73,38 +113,11 @@ std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath) {
     return std::nullopt; // a lock left behind by a copy that crashed
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80             ? 1
-                             : (lead & 0xE0) == 0xC0 ? 2
-                             : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4
-                                                     : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t codePoint = length == 1   ? lead
-                             : length == 2 ? lead & 0x1F
-                             : length == 3 ? lead & 0x0F
-                                           : lead & 0x07;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        // Overlong forms do not count as valid.
-        valid = valid && !(length == 2 && codePoint < 0x80) && !(length == 3 && codePoint < 0x800) &&
-                !(length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF));
-        if (!valid) {
-            result += text[i];
-            ++i;
-            continue;
-        }
-        result += codePoint <= 0xFF ? static_cast<char>(codePoint) : '?';
-        i += length;
-    }
-    return result;
+std::string TerminalTextToUtf8(std::string_view text, const std::string& charset) {
+    if (text::IsValidUtf8(text)) return std::string(text);
+    if (!namesUtf8OrAscii(charset))
+        if (auto converted = convertToUtf8(text, charset)) return std::move(*converted);
+    return text::DecodeIncomingText(text);
 }
 
 int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, std::ostream& out,
@@ -129,8 +142,9 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         text += argument;
         textGiven = true;
     }
-    if (!textGiven) text = readInput(input, core::InboxTextLimit * 4); // UTF-8 may shrink to a quarter
-    if (environment.utf8Terminal) text = Utf8ToLatin1(text);
+    // A text does not get shorter by becoming UTF-8: reading past the limit is enough to notice one too long.
+    if (!textGiven) text = readInput(input, core::InboxTextLimit);
+    text = TerminalTextToUtf8(text, environment.charset);
 
     if (onlyBlanks(text)) {
         err << "quorp-say: nothing to say (try --help)\n";

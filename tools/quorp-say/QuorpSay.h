@@ -25,15 +25,16 @@ struct SayEnvironment {
     std::string xdgDataHome;
     std::string home;
     uid_t uid = 0;
-    bool utf8Terminal = true; // arguments and standard input are UTF-8 (the locale's character set)
+    std::string charset = "UTF-8"; // the locale's character set, as nl_langinfo(CODESET) names it
 };
 
 // The process id of the running quorp, when the lock file names a live process.
 std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath);
 
-// The program's texts are single-byte Latin-1: UTF-8 sequences of characters up to U+00FF become their
-// byte, other characters a question mark; bytes that are not valid UTF-8 pass unchanged.
-std::string Utf8ToLatin1(std::string_view text);
+// A text from the command line or standard input as UTF-8: valid UTF-8 stays as it is; anything else is
+// converted from the locale's character set `charset` when that is another one and the text is valid in
+// it, else decoded as Windows-1252.
+std::string TerminalTextToUtf8(std::string_view text, const std::string& charset);
 
 // The whole command: parses `arguments` (without the program name), reads `input` when no text is given,
 // writes messages to `out` and `err`, and returns the exit code.

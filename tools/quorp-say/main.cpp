@@ -3,7 +3,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <langinfo.h>
 #include <unistd.h>
@@ -31,9 +30,7 @@ int main(int argc, char** argv) {
     environment.xdgDataHome = environmentText("XDG_DATA_HOME");
     environment.home = environmentText("HOME");
     environment.uid = ::getuid();
-    // Terminals speak UTF-8 nearly everywhere, also under the bare C locale; only a locale that names a
-    // single-byte character set keeps the bytes as they are.
-    environment.utf8Terminal = std::strncmp(nl_langinfo(CODESET), "ISO-8859", 8) != 0;
+    environment.charset = nl_langinfo(CODESET);
 
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return quorp::tools::RunQuorpSay(arguments, std::cin, std::cout, std::cerr, environment);
