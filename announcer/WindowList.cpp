@@ -1,8 +1,6 @@
 #include "announcer/WindowList.h"
 
-#include "platform/Utf8Text.h"
-
-#include <cstdint>
+#include "text/IncomingText.h"
 
 namespace quorp::announcer {
 
@@ -63,13 +61,13 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-std::uint32_t lowerCase(std::uint32_t c) {
+char32_t lowerCase(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c < 0xC0) return c;
     if (c <= 0xDE) return c == 0xD7 ? c : c + 32;              // Latin-1 letters
-    if (c >= 0x100 && c <= 0x137) return c | 1u;               // Latin Extended-A, pairs
+    if (c >= 0x100 && c <= 0x137) return c | 1U;               // Latin Extended-A, pairs
     if (c >= 0x139 && c <= 0x148) return (c & 1u) ? c + 1 : c; // odd capitals
-    if (c >= 0x14A && c <= 0x177) return c | 1u;               // even capitals
+    if (c >= 0x14A && c <= 0x177) return c | 1U;               // even capitals
     if (c == 0x178) return 0xFF;                               // Y with diaeresis
     if (c >= 0x179 && c <= 0x17E) return (c & 1u) ? c + 1 : c; // odd capitals
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32; // Greek
@@ -79,10 +77,6 @@ std::uint32_t lowerCase(std::uint32_t c) {
 }
 
 } // namespace
-
-std::string DecodeText(std::string_view bytes) {
-    return platform::decodeUtf8OrCp1252(bytes);
-}
 
 std::string FoldCase(std::string_view utf8) {
     std::string out;
@@ -94,20 +88,21 @@ std::string FoldCase(std::string_view utf8) {
             ++at;
             continue;
         }
-        std::uint32_t code = 0;
-        const std::size_t length = platform::utf8SequenceAt(utf8, at, &code);
-        if (length == 0) { // not UTF-8: copied as it is
-            out += utf8[at++];
+        const std::size_t start = at;
+        const char32_t code = text::NextCodePoint(utf8, at);
+        if (code == U'\uFFFD') { // not UTF-8 (or the replacement character itself): copied as it is
+            out.append(utf8.substr(start, at - start));
             continue;
         }
-        platform::appendUtf8(out, lowerCase(code));
-        at += length;
+        text::AppendUtf8(out, lowerCase(code));
     }
     return out;
 }
 
 std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, bool truncated) {
-    std::vector<std::string> titles;
+    if (bytes.substr(0, text::Utf8ByteOrderMark.size()) == text::Utf8ByteOrderMark)
+        bytes.remove_prefix(text::Utf8ByteOrderMark.size());
+    std::vector<std::string> titles; // as read; decoded at the end, all in the same way
     std::size_t at = 0;
     const std::size_t end = bytes.size();
     bool fieldExpected = false; // a comma was read: a field follows, if only an empty one
@@ -133,7 +128,7 @@ std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, b
         }
         if (at >= end && truncated) return std::nullopt; // the field may go on past what was read
         if (field.find('\0') != std::string_view::npos) return std::nullopt;
-        titles.push_back(DecodeText(field));
+        titles.emplace_back(field);
         fieldExpected = false;
         if (at < end) {
             if (bytes[at] == ',') {
@@ -145,6 +140,14 @@ std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, b
             }
         }
     }
+    // The fields are the whole of the file as far as it counts (the separators are ASCII): UTF-8 when all of
+    // them are, else Windows-1252.
+    bool utf8 = true;
+    for (const std::string& title : titles)
+        utf8 = utf8 && text::IsValidUtf8(title);
+    if (!utf8)
+        for (std::string& title : titles)
+            title = text::Windows1252ToUtf8(title);
     return titles;
 }
 

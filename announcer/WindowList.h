@@ -26,14 +26,12 @@ std::string DefaultWindowListText();
 // between the quotes (commas and blanks included; what stands after the closing quote up to the next
 // comma or line end is dropped); an unquoted field runs to the next comma or line end without its leading
 // and trailing blanks. Commas and line ends (CR LF, CR or LF) separate fields; an empty line is an empty
-// field. Each title is decoded on its own: UTF-8 when it is valid UTF-8, else Windows-1252.
+// field. The titles are UTF-8 when all of them are valid UTF-8 (a byte order mark at the start is dropped),
+// else they are all read as Windows-1252.
 //
 // Nothing when the bytes are not a title list: a NUL byte among the fields read, a quote that is never
 // closed, or a field still running at the end of `bytes` while `truncated` says the file goes on.
 std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, bool truncated = false);
-
-// The bytes as UTF-8: unchanged when they are valid UTF-8, else read as Windows-1252.
-std::string DecodeText(std::string_view bytes);
 
 // A UTF-8 text with its letters in lower case, for comparing titles without regard to case: ASCII, the
 // Latin-1 and Latin Extended-A letters, Greek and Cyrillic. Other characters stay as they are.

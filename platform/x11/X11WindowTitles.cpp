@@ -1,6 +1,6 @@
 #include "platform/x11/X11WindowTitles.h"
 
-#include "platform/Utf8Text.h"
+#include "text/IncomingText.h"
 
 #include <xcb/xcb.h>
 
@@ -32,7 +32,7 @@ std::string decodeTitle(const char* data, std::size_t length) {
     std::string_view bytes(data, length);
     while (!bytes.empty() && bytes.back() == '\0')
         bytes.remove_suffix(1); // some clients count the terminator
-    return decodeUtf8OrCp1252(bytes);
+    return text::DecodeIncomingText(bytes);
 }
 
 struct Atoms {

@@ -234,6 +234,10 @@ TEST(WindowListTest, FieldsAreReadAsTheListFormatSays) {
         {"an empty file", "", {}},
         {"Windows-1252", "\"Caf\xe9 \x80\"\r\n", {"Caf\xc3\xa9 \xe2\x82\xac"}},
         {"UTF-8 kept", "\"Caf\xc3\xa9\"\r\n", {"Caf\xc3\xa9"}},
+        {"one Windows-1252 title makes the whole file so",
+         "\"Caf\xc3\xa9\"\r\n\"Caf\xe9\"\r\n",
+         {"Caf\xc3\x83\xc2\xa9", "Caf\xc3\xa9"}},
+        {"a byte order mark dropped", "\xef\xbb\xbf\"Run\"\r\n", {"Run"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
