@@ -116,8 +116,11 @@ int main(int argc, char* argv[]) {
     if (windowTitles.fileDescriptor() >= 0) {
         windowReports =
             std::make_unique<QSocketNotifier>(windowTitles.fileDescriptor(), QSocketNotifier::Read);
-        QObject::connect(windowReports.get(), &QSocketNotifier::activated,
-                         [&] { windowTitles.processEvents(); });
+        QObject::connect(windowReports.get(), &QSocketNotifier::activated, [&] {
+            windowTitles.processEvents();
+            // A connection the server has closed stays readable: stop watching it.
+            if (!windowTitles.isAvailable()) windowReports->setEnabled(false);
+        });
     }
     announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), windowTitles,
                                                 mod.StartupRunning,

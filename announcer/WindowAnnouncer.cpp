@@ -1,6 +1,7 @@
 #include "announcer/WindowAnnouncer.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SmallFile.h"
 
 namespace quorp::announcer {
 
@@ -8,20 +9,22 @@ WindowAnnouncer::WindowAnnouncer(Parts parts) : p_(std::move(parts)) {}
 
 bool WindowAnnouncer::readList() {
     // One byte past the limit tells whether the file goes on beyond it.
-    std::optional<std::string> bytes = platform::readFileBytes(p_.listFile, WindowListMaxBytes + 1);
-    if (!bytes) return false;
-    if (listValid_ && *bytes == listBytes_) return true;
-    const bool truncated = bytes->size() > WindowListMaxBytes;
-    if (truncated) bytes->resize(WindowListMaxBytes);
-    std::optional<std::vector<std::string>> titles = ReadWindowList(*bytes, truncated);
+    if (!platform::readSmallFile(p_.listFile, readBuffer_, WindowListMaxBytes + 1)) return false;
+    if (listValid_ && readBuffer_ == listBytes_) return true; // unchanged since the last pass
     listValid_ = false;
+    const bool truncated = readBuffer_.size() > WindowListMaxBytes;
+    std::optional<std::vector<std::string>> titles =
+        ReadWindowList(std::string_view(readBuffer_).substr(0, WindowListMaxBytes), truncated);
     if (!titles) return false;
     titles_ = std::move(*titles);
     foldedTitles_.clear();
     for (const std::string& title : titles_)
         foldedTitles_.push_back(FoldCase(title));
-    listBytes_ = truncated ? std::string() : std::move(*bytes);
-    listValid_ = !truncated; // a cut-off file is parsed again on each pass, never mistaken for a shorter one
+    // A cut-off file is parsed again on each pass rather than kept whole in memory.
+    if (!truncated) {
+        std::swap(listBytes_, readBuffer_);
+        listValid_ = true;
+    }
     return true;
 }
 
@@ -50,6 +53,7 @@ void WindowAnnouncer::CheckWindows() {
     if (!listRead) {
         titles_.clear();
         foldedTitles_.clear();
+        listValid_ = false;
         platform::writeFileAtomically(p_.listFile, DefaultWindowListText()); // failing: the next pass tries
         return;
     }

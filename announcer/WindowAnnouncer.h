@@ -43,7 +43,8 @@ private:
     std::array<bool, WindowSlotCount> seen_{};
     std::vector<std::string> titles_;
     std::vector<std::string> foldedTitles_;
-    std::string listBytes_; // the file as last read: an unchanged file is not parsed again
+    std::string listBytes_;  // the file as last parsed: an unchanged file is not parsed again
+    std::string readBuffer_; // the file as read by this pass
     bool listValid_ = false;
     std::unordered_set<std::string> openWindows_; // the windows' titles, case folded
     std::uint64_t windowsRevision_ = 0;

@@ -147,14 +147,25 @@ TEST_F(WindowAnnouncerTest, AnEditTakesEffectOnTheNextPass) {
 }
 
 TEST_F(WindowAnnouncerTest, ADeletedListIsWrittenBackOnTheNextPass) {
-    writeList("\"Terminal\"\r\n");
-    desktop.open("Terminal");
-    EXPECT_EQ(pass(), Spoken{"Terminal"});
-    fs::remove(listFile);
-    desktop.open("Fonts");
-    EXPECT_EQ(pass(), Spoken{});
-    EXPECT_EQ(readList(), DefaultWindowListText());
-    EXPECT_EQ(pass(), Spoken{"Fonts"});
+    for (const std::string& before : {std::string("\"Fonts\"\r\n"), DefaultWindowListText()}) {
+        SCOPED_TRACE(before);
+        writeList(before);
+        desktop.closeAll();
+        pass();
+        desktop.open("Fonts");
+        EXPECT_EQ(pass(), Spoken{"Fonts"});
+        fs::remove(listFile);
+        desktop.close("Fonts");
+        desktop.open("Fonts");
+        EXPECT_EQ(pass(), Spoken{});
+        EXPECT_EQ(readList(), DefaultWindowListText());
+        // Its slot in the default list saw it last time only when that list was the one deleted.
+        EXPECT_EQ(pass(), before == DefaultWindowListText() ? Spoken{} : Spoken{"Fonts"});
+        desktop.close("Fonts");
+        pass();
+        desktop.open("Fonts");
+        EXPECT_EQ(pass(), Spoken{"Fonts"});
+    }
 }
 
 TEST_F(WindowAnnouncerTest, AListThatIsNoTitleListIsReplacedByTheDefaults) {
