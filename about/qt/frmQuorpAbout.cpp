@@ -79,21 +79,21 @@ frmQuorpAbout::frmQuorpAbout(Parts parts, QWidget* parent)
     links->setSpacing(2);
     for (const Link& link : Links) {
         const QString caption = QString::fromLatin1(link.caption);
-        auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                     .arg(QString::fromLatin1(link.url), caption.toHtmlEscaped()),
-                                 this);
+        // Drawn as a link, reached with Tab and followed with Return or Space like a button.
+        auto* label = new QPushButton(caption, this);
         label->setObjectName(QString::fromLatin1(link.name));
         label->setAccessibleName(caption);
         label->setToolTip(QString::fromLatin1(link.url));
-        label->setTextFormat(Qt::RichText);
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        label->setFocusPolicy(Qt::StrongFocus);
+        label->setFlat(true);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; "
+                                            "border: none; padding: 0px; text-align: left; }"
+                                            "QPushButton:focus { outline: 1px dotted palette(text); }"));
         const std::string url = link.url;
-        connect(label, &QLabel::linkActivated, this, [this, url] {
+        connect(label, &QPushButton::clicked, this, [this, url] {
             if (openUrl_) openUrl_(url);
         });
-        links->addWidget(label);
+        links->addWidget(label, 0, Qt::AlignLeft);
     }
 
     lblabout = textLabel(this, "lblabout", QString::fromLatin1(HistoryText));
@@ -138,8 +138,6 @@ frmQuorpAbout::frmQuorpAbout(Parts parts, QWidget* parent)
     layout->addWidget(lblhelp);
     layout->addWidget(txteula);
     layout->addLayout(buttons);
-
-    setTabOrder(cmdOk, cmdreadeula);
 
     connect(cmdOk, &QPushButton::clicked, this, [this] {
         box_.OkClick();

@@ -81,7 +81,7 @@ TEST_F(AboutBoxTest, ControlsCarryTheirNamesCaptionsAndTexts) {
             EXPECT_EQ(button->text(), c.text);
         }
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_TRUE(label->text().contains(c.text.toHtmlEscaped()));
+            EXPECT_EQ(label->text(), c.text);
         }
     }
     EXPECT_TRUE(control<QLabel>(box, "lblversion")->text().startsWith("Version 5.1"));
@@ -151,13 +151,36 @@ TEST_F(AboutBoxTest, PicturesSpeakAndTheAuthorSwitchesTheStyleInMemory) {
     box->close();
 }
 
+TEST_F(AboutBoxTest, TabReachesEveryControlFromMoof) {
+    QPointer<frmQuorpAbout> box = open();
+    QApplication::setActiveWindow(box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(box, "cmdOk"));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const std::string name = QApplication::focusWidget()->objectName().toStdString();
+        if (visited.empty() || visited.back() != name)
+            visited.push_back(name); // a link label: focus, then link
+        if (name == "lblwebsite" && opened.empty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(opened, Texts{"https://www.quorp.example/"}) << "Return on the focused link opens it";
+        }
+        if (name == "cmdOk") break;
+    }
+    EXPECT_EQ(visited, (Texts{"imgquorpabout", "imgauthor", "lblwebsite", "lblsearchforquorp", "lblzandopage",
+                              "lblmabelpage", "lblorrinpage", "txteula", "cmdreadeula", "cmdOk"}));
+    box->close();
+}
+
 TEST_F(AboutBoxTest, LinksOpenTheirAddresses) {
     QPointer<frmQuorpAbout> box = open();
     for (const Link& link : Links) {
-        auto* label = control<QLabel>(box, link.name);
+        auto* label = control<QPushButton>(box, link.name);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->accessibleName(), link.caption);
-        emit label->linkActivated(QString::fromLatin1(link.url));
+        EXPECT_EQ(label->text(), link.caption);
+        label->click();
     }
     ASSERT_EQ(opened.size(), Links.size());
     for (std::size_t i = 0; i < Links.size(); ++i)
