@@ -95,12 +95,13 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
         const char* name;
         bool cutIn;        // an inbox text is spoken at the first event of the greeting's wait
         bool mayInterrupt; // whether that text may cut into the greeting
-        int trayAtPump;    // events let through before the tray icon is added
+        int trayAtPump;    // times events were let through before the tray icon is added
     } cases[] = {
         {"greeting alone", false, true, 5},
-        {"text cuts into the greeting", true, true, 1},
+        {"text cuts into the greeting", true, true, 3}, // the greeting's first wait, and the cut's purge
         {"text may not cut in and is dropped", true, false, 5},
     };
+    // The first event run is the purge before the greeting; the greeting's wait begins with the second.
     constexpr int greetingEndsAt = 5, cutInTextEndsAt = 40;
     factory.busyAfterSpeak = true;
     for (const Case& c : cases) {
@@ -113,10 +114,11 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
         core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
         core::QuorpLife starting{
             {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
-        bool cutIn = false;
+        bool cutIn = false, triedToCutIn = false;
         eventPump.onPump = [&] {
             FakeEngine& fake = *factory.last;
-            if (eventPump.pumps == 1 && c.cutIn) {
+            if (c.cutIn && !triedToCutIn && fake.spoken().size() == 1) { // the greeting is under way
+                triedToCutIn = true;
                 freshMod.MayInterrupt = c.mayInterrupt;
                 speaking.Speak("A long text from the inbox");
                 cutIn = fake.spoken().back().find("A long text from the inbox") != std::string::npos;
