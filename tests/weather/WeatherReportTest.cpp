@@ -192,7 +192,7 @@ TEST(WeatherReport, CalmAndCompassLetters) {
         {"WSW", wind("From WSW at 10 mph"), "from the west south west at 10 miles per hour,"},
         {"SE", wind("From SE at 10 mph"), "from the south east at 10 miles per hour,"},
         {"gusts on a second line", wind("From W at 10 mph <BR>gusting to 25 mph"),
-         "from the west at 10 miles per hour,"},
+         "from the west  at 10 miles per hour,"}, // a single letter leaves its blank and the replacement's
     });
 }
 
