@@ -121,6 +121,12 @@ class Weather(unittest.TestCase):
             expected = spoken_seconds(REPORT)
             self.assertTrue(0.7 * expected <= span <= 1.4 * expected,
                             f"heard {span:.1f} s where the report takes about {expected:.1f} s")
+            # The report is the last phrase: Shift+click says it again, without asking the site.
+            with Recording(recording + ".again") as sound:
+                click_tray_icon(program.process.pid, button=1, keys="shift")
+                again = self.heard(sound)
+            self.assertAlmostEqual(again, span, delta=0.15 * span)
+            self.assertEqual(len(WeatherSite.paths), 1)
         finally:
             program.terminate()
 
