@@ -121,9 +121,11 @@ int main(int argc, char* argv[]) {
     // The weather report, from the tray menu (with the status window) and from the scheduler (without).
     // Only tests point it at another host.
     WeatherCalls weatherCalls(pipeline);
-    weather::WeatherReporter weather({net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount,
-                                      weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable))});
-    window.setMenuHandler(QStringLiteral("mnuWeather"), [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
+    weather::WeatherReporter weather(
+        {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount,
+         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable))});
+    window.setMenuHandler(QStringLiteral("mnuWeather"),
+                          [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
 
     CharacterActions actions(pipeline, voice, weather);
     platform::X11IdleSource idle(clock);

@@ -3,6 +3,7 @@ heard, and failures are apologised for with the ten phrases in rotation."""
 import http.server
 import os
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -119,6 +120,7 @@ class Weather(unittest.TestCase):
                 span = self.heard(sound)
             self.assertEqual(WeatherSite.paths, ["/outlook/travel/businesstraveler/local/62701?"])
             expected = spoken_seconds(REPORT)
+            print(f"report heard for {span:.1f} s; espeak-ng alone takes {expected:.1f} s", file=sys.stderr)
             self.assertTrue(0.7 * expected <= span <= 1.4 * expected,
                             f"heard {span:.1f} s where the report takes about {expected:.1f} s")
             # The report is the last phrase: Shift+click says it again, without asking the site.
@@ -147,6 +149,7 @@ class Weather(unittest.TestCase):
         # again. Lengths are compared after scaling by the program's speed against espeak-ng's own.
         expected = [spoken_seconds(APOLOGIES[attempt % 10]) for attempt in range(11)]
         ratios = sorted(span / length for span, length in zip(spans, expected))
+        print(f"apologies heard for {[round(span, 1) for span in spans]} s", file=sys.stderr)
         scale = ratios[len(ratios) // 2]
         for attempt, (span, length) in enumerate(zip(spans, expected)):
             self.assertAlmostEqual(span / (length * scale), 1.0, delta=0.2,
