@@ -3,7 +3,6 @@
 #include "settings/Settings.h"
 #include "weather/WeatherConstants.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
