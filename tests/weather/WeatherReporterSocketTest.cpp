@@ -9,6 +9,7 @@
 #include "net/qt/frmNetStat.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ protected:
     void report(quint16 port) {
         net::QuorpNet socket(state, wait, wait, {&wait, port});
         wait.duringPump = [&] {
+            if (meanwhile) meanwhile(socket);
             if (const net::frmNetStat* window = socket.statusWindow())
                 shown.insert(window->lblnetstat->text().toStdString() + " " +
                              std::to_string(window->netprogbar->value()));
@@ -54,7 +56,8 @@ protected:
     RecordingActions actions;
     std::string lastPhrase;
     int failCount = 0;
-    std::set<std::string> shown; // "status bar" pairs seen while the fetch waited
+    std::set<std::string> shown;                   // "status bar" pairs seen while the fetch waited
+    std::function<void(net::QuorpNet&)> meanwhile; // what other handlers do while the fetch waits
 };
 
 TEST_F(WeatherReporterSocketTest, APageInManyPiecesIsReported) {
@@ -98,6 +101,22 @@ TEST_F(WeatherReporterSocketTest, FailuresOfTheSocketApologise) {
     failCount = 0;
     report(LoopbackServer::refusingPort());
     EXPECT_EQ(actions.spoken, std::vector<std::string>{FailurePhrase(1, WeatherSiteName)}) << "refused";
+}
+
+} // namespace
+} // namespace quorp::weather
+
+namespace quorp::weather {
+namespace {
+
+// The program ends while the page is awaited: the report returns without a word, so that no apology cuts
+// into the goodbye.
+TEST_F(WeatherReporterSocketTest, AReportCancelledByTheProgramsEndSaysNothing) {
+    LoopbackServer server(ServerScript::silent());
+    meanwhile = [](net::QuorpNet& socket) { socket.cancel(); };
+    report(server.port());
+    EXPECT_TRUE(actions.spoken.empty());
+    EXPECT_EQ(failCount, 0);
 }
 
 } // namespace
