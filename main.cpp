@@ -20,6 +20,7 @@
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/x11/X11IdleSource.h"
+#include "weather/WeatherReporter.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -32,17 +33,33 @@ namespace {
 // What the scheduler's tick calls out to.
 class CharacterActions final : public core::SchedulerActions {
 public:
-    CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice)
-        : pipeline_(pipeline), voice_(voice) {}
+    CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice,
+                     weather::WeatherReporter& weather)
+        : pipeline_(pipeline), voice_(voice), weather_(weather) {}
     void Speak(const std::string& text) override { pipeline_.Speak(text); }
     void RandSay() override { pipeline_.RandSay(); }
     void CheckWindows() override {}
-    void WeatherQuorp(const std::string&) override {}
+    void WeatherQuorp(const std::string& zipCode) override { weather_.WeatherQuorp(zipCode); }
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
 
 private:
     core::SpeakingPipeline& pipeline_;
     speech::VoiceEngine& voice_;
+    weather::WeatherReporter& weather_;
+};
+
+// What the weather report calls out to: the speaking pipeline, and the scheduler's hold on random phrases.
+class WeatherCalls final : public weather::WeatherActions {
+public:
+    explicit WeatherCalls(core::SpeakingPipeline& pipeline) : pipeline_(pipeline) {}
+    void Speak(const std::string& text) override { pipeline_.Speak(text); }
+    void StartWeatherQuiet() override {
+        if (scheduler) scheduler->StartWeatherQuiet();
+    }
+    core::Scheduler* scheduler = nullptr; // built after the report, which its tick calls
+
+private:
+    core::SpeakingPipeline& pipeline_;
 };
 
 } // namespace
@@ -101,12 +118,22 @@ int main(int argc, char* argv[]) {
     net::UpdateChecker updates(net, messageBoxes, browser, net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
     window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
 
-    CharacterActions actions(pipeline, voice);
+    // The weather report, from the tray menu (with the status window) and from the scheduler (without).
+    // Only tests point it at another host.
+    WeatherCalls weatherCalls(pipeline);
+    weather::WeatherReporter weather(
+        {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount,
+         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable))});
+    window.setMenuHandler(QStringLiteral("mnuWeather"),
+                          [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
+
+    CharacterActions actions(pipeline, voice, weather);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
     core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox, &inboxChanges});
     window.setSchedulerTick([&] { scheduler.Tick(); });
+    weatherCalls.scheduler = &scheduler;
 
     core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
     tray.setClickHandler([&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
