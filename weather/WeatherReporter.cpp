@@ -1,6 +1,7 @@
 #include "weather/WeatherReporter.h"
 
 #include "net/NetState.h"
+#include "text/IncomingText.h"
 #include "weather/WeatherExtraction.h"
 #include "weather/WeatherReport.h"
 #include "weather/WeatherText.h"
@@ -111,18 +112,24 @@ void WeatherReporter::report(const std::string& zipCode, bool showWindow) {
     p_.net.closeSocket();
 
     // The page is cut as the bytes the site sent (the markers are plain ASCII, so positions are the same
-    // in any single-byte reading). The observation's texts are not decoded yet: the shared decoder of
-    // incoming text (UTF-8 when the whole reply is valid UTF-8, else Windows-1252) belongs here, deciding on
-    // `reply` and applied to the observation's fields before they are worded.
-    const std::optional<WeatherObservation> observation = ExtractWeather(reply);
+    // in any single-byte reading); the texts cut out are then read as UTF-8 when the whole page is valid
+    // UTF-8, else as Windows-1252.
+    std::optional<WeatherObservation> observation = ExtractWeather(reply);
     if (!observation) {
         fail(true);
         return;
     }
-    const std::string text =
+    if (!text::IsValidUtf8(reply)) {
+        for (std::string* field :
+             {&observation->Location, &observation->Conditions, &observation->TemperatureText,
+              &observation->WindText, &observation->HumidityText, &observation->PressureText,
+              &observation->DewPointText, &observation->VisibilityText})
+            *field = text::Windows1252ToUtf8(*field);
+    }
+    const std::string report =
         ComposeWeatherReport(*observation, WeatherSettings::From(p_.settings), p_.siteName);
-    p_.LastPhrase = text;
-    p_.actions.Speak(text);
+    p_.LastPhrase = report;
+    p_.actions.Speak(report);
 }
 
 void WeatherReporter::fail(bool windowIsOurs) {

@@ -99,6 +99,29 @@ TEST_F(WeatherReporterTest, TheSchedulersReportShowsNoWindowAndFollowsTheSetting
               std::string::npos);
 }
 
+// The texts cut out of the page come out as UTF-8 whether the site sent UTF-8 or Windows-1252.
+TEST_F(WeatherReporterTest, ThePagesTextIsReadAsUtf8OrElseWindows1252) {
+    const std::string page = test::fixturePage();
+    const auto springfield = page.find("Springfield");
+    ASSERT_NE(springfield, std::string::npos);
+    for (const auto& [name, encoded] : {std::pair{"UTF-8", std::string("Montr\xC3\xA9"
+                                                                       "al")},
+                                        std::pair{"Windows-1252", std::string("Montr\xE9"
+                                                                              "al")}}) {
+        SCOPED_TRACE(name);
+        std::string local = page;
+        local.replace(springfield, std::string("Springfield").size(), encoded);
+        net.server.reply = test::httpReply(local);
+        actions.spoken.clear();
+        weather.WeatherQuorp("62701");
+        ASSERT_EQ(actions.spoken.size(), 1u);
+        EXPECT_NE(actions.spoken[0].find("Montr\xC3\xA9"
+                                         "al"),
+                  std::string::npos)
+            << actions.spoken[0];
+    }
+}
+
 TEST_F(WeatherReporterTest, ABlankZipCodeFetchesNothingAndApologises) {
     weather.WeatherQuorpShown("   ");
     EXPECT_TRUE(net.calls.empty()); // no fetch, and no window of another fetch touched
