@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""What a user waits for: from a left click on the tray icon to the first audible sample of the random phrase
+in the sound sink, side by side with the espeak-ng command saying the same phrase into the same sink.
+
+Usage: bench/click_to_sound.py [BINARY] [RUNS]
+
+The real quorp runs on the test desktop (scripts/desktop.sh) with a phrase book whose only random phrase is a
+phrase made up of random words for this run. One recording of the sink's monitor covers the whole run; each
+round clicks the icon, waits for the phrase to end, then starts `espeak-ng "<phrase>"` and waits for it.
+
+Clock alignment. The recording is read through a pipe from parecord (10 ms fragments); every read notes the
+monotonic time it returned and the number of samples received so far. A sample cannot be read before the
+sink has played it, so for each read `time - samples / rate` is no earlier than the moment the recording's
+first sample was played, and the smallest of these values over the run is taken as that moment (the
+recording's start time); sample n was then played at start + n / rate. The click is sent through the XTEST
+extension from this process (as xdotool does) and its time noted just before the request is flushed to the
+X server; the command's time is noted just before it is started. For each, the first sample after that time
+whose magnitude exceeds a small threshold is the first audible one (the sink is otherwise fed exact zeros by
+the desktop's keep-alive stream)."""
+import ctypes
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+import quorp_desktop  # noqa: E402
+
+RATE = 22050
+THRESHOLD = 200  # about -44 dBFS: far above the zeros of the keep-alive stream, well below speech
+WORDS = ("apple bright candle dolphin early forest garden harbor island jolly kettle lemon meadow number "
+         "orange pepper quiet river silver table umbrella valley window yellow zebra").split()
+
+if len(sys.argv) > 1:
+    quorp_desktop.BINARY = os.path.abspath(sys.argv[1])
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+
+
+class Recorder:
+    """The sink's monitor through a pipe, with the arrival time of every read."""
+
+    def __init__(self):
+        sink = os.environ.get("QUORP_SINK", "quorp_sink")
+        self.process = subprocess.Popen(
+            ["parecord", f"--device={sink}.monitor", "--raw", "--format=s16le", f"--rate={RATE}", "--channels=1",
+             "--latency-msec=10"], stdout=subprocess.PIPE, bufsize=0)
+        self.data = bytearray()
+        self.start = float("inf")  # monotonic time at which the first recorded sample was played
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        fd = self.process.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            now = time.monotonic()
+            if not chunk:
+                return
+            with self.lock:
+                self.data += chunk
+                self.start = min(self.start, now - (len(self.data) // 2) / RATE)
+
+    def samples_until(self, deadline):
+        """Blocks until the recording reaches `deadline` (monotonic seconds), then returns all its samples."""
+        while True:
+            with self.lock:
+                if self.start + (len(self.data) // 2) / RATE >= deadline:
+                    return memoryview(bytes(self.data[: len(self.data) // 2 * 2])).cast("h"), self.start
+            time.sleep(0.05)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class XTest:
+    """Mouse buttons through the XTEST extension, so the click's time is known to a fraction of a millisecond."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+        assert self.display, "cannot open the display"
+
+    def click(self):
+        """Presses and releases the left button; returns the monotonic time of the press."""
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        pressed = time.monotonic()
+        self.x11.XFlush(self.display)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x11.XSync(self.display, 0)
+        return pressed
+
+
+def first_sound_after(samples, start, moment, limit=1.0):
+    """Seconds from `moment` to the first audible sample after it, or None within `limit` seconds."""
+    first = max(0, int((moment - start) * RATE))
+    last = min(len(samples), first + int(limit * RATE))
+    for index in range(first, last):
+        if abs(samples[index]) > THRESHOLD:
+            return start + index / RATE - moment
+    return None
+
+
+def summary(name, values):
+    ms = [v * 1000 for v in values]
+    return f"{name}: median {statistics.median(ms):.1f} ms, min {min(ms):.1f} ms, max {max(ms):.1f} ms"
+
+
+def main():
+    quorp_desktop.ensure_desktop()
+    if not os.environ.get("PULSE_SERVER"):
+        sys.exit("the test desktop has no sound server")
+    phrase = " ".join(random.sample(WORDS, 4)).capitalize() + "."
+    program = quorp_desktop.Quorp()
+    with open(program.path("phrases.phraseFile"), "wb") as phrases:
+        phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\n" + phrase.encode() + b"\r\n")
+    with open(program.path("quorp.ini"), "w") as ini:  # nothing but the clicks makes it speak
+        ini.write("[Quorp Settings]\nTimeAnnounce=OFF\nSpeakWindows=OFF\nIdleOn=OFF\n")
+    recorder = Recorder()
+    program.start()
+    xtest = XTest()
+    ours, theirs = [], []
+    try:
+        program.wait_for_tray()
+        time.sleep(1.5)  # the greeting's stream has closed
+        icon = quorp_desktop.tray_icon_window(program.process.pid)
+        x, y, width, height, _ = quorp_desktop.geometry(icon)
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)], check=True)
+        time.sleep(0.3)
+        moments = []
+        for _ in range(runs):
+            clicked = xtest.click()
+            time.sleep(3.0)  # the phrase is over and its stream closed
+            started = time.monotonic()
+            subprocess.run(["espeak-ng", phrase], check=True)
+            time.sleep(1.0)
+            moments.append((clicked, started))
+        samples, start = recorder.samples_until(time.monotonic() + 0.5)
+        for clicked, started in moments:
+            ours.append(first_sound_after(samples, start, clicked))
+            theirs.append(first_sound_after(samples, start, started))
+    finally:
+        recorder.stop()
+        program.kill()
+    if None in ours or None in theirs:
+        sys.exit(f"no sound within a second after some clicks or commands: {ours} {theirs}")
+    load = os.getloadavg()[0]
+    print(f"phrase {phrase!r}, {runs} rounds, load average {load:.2f}")
+    print(summary("tray click to first sound", ours))
+    print(summary("espeak-ng command to first sound", theirs))
+    ratio = statistics.median(ours) / statistics.median(theirs)
+    print(f"ratio of medians {ratio:.2f} (target at most 0.5)")
+
+
+if __name__ == "__main__":
+    main()
