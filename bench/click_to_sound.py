@@ -29,11 +29,14 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 import quorp_desktop  # noqa: E402
+import re  # noqa: E402
 
 RATE = 22050
 THRESHOLD = 200  # about -44 dBFS: far above the zeros of the keep-alive stream, well below speech
-WORDS = ("apple bright candle dolphin early forest garden harbor island jolly kettle lemon meadow number "
-         "orange pepper quiet river silver table umbrella valley window yellow zebra").split()
+# The phrase starts with a vowel, whose sound starts with the synthesis's first sample; a consonant would add
+# the same lead-in of about 13 ms of silence to both figures.
+OPENERS = "apple early island orange umbrella".split()
+WORDS = "bright candle dolphin forest garden harbor jolly kettle lemon meadow pepper river silver table".split()
 
 if len(sys.argv) > 1:
     quorp_desktop.BINARY = os.path.abspath(sys.argv[1])
@@ -49,7 +52,8 @@ class Recorder:
             ["parecord", f"--device={sink}.monitor", "--raw", "--format=s16le", f"--rate={RATE}", "--channels=1",
              "--latency-msec=10"], stdout=subprocess.PIPE, bufsize=0)
         self.data = bytearray()
-        self.start = float("inf")  # monotonic time at which the first recorded sample was played
+        self.reads = []  # (monotonic time of a read, samples received up to it)
+        self.block = 0.0  # seconds the sink mixes ahead
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
@@ -63,15 +67,30 @@ class Recorder:
                 return
             with self.lock:
                 self.data += chunk
-                self.start = min(self.start, now - (len(self.data) // 2) / RATE)
+                self.reads.append((now, len(self.data) // 2))
 
-    def samples_until(self, deadline):
-        """Blocks until the recording reaches `deadline` (monotonic seconds), then returns all its samples."""
+    def wait_until(self, deadline):
+        """Blocks until the recording has samples read after `deadline` (monotonic seconds)."""
         while True:
             with self.lock:
-                if self.start + (len(self.data) // 2) / RATE >= deadline:
-                    return memoryview(bytes(self.data[: len(self.data) // 2 * 2])).cast("h"), self.start
+                if self.reads and self.reads[-1][0] >= deadline:
+                    return
             time.sleep(0.05)
+
+    def samples(self):
+        with self.lock:
+            return memoryview(bytes(self.data[: len(self.data) // 2 * 2])).cast("h")
+
+    def start_from_reads(self, keep, span=0.5):
+        """An upper bound of the moment the recording's first sample was heard, from the reads that `keep`
+        accepts within `span` seconds of the first of them. A read returns only samples the sink has mixed,
+        and the sink mixes a sample at most one block before it is heard, so for every read
+        `time - samples / rate + block` is such a bound (as long as the samples in between are continuous);
+        the smallest is taken."""
+        with self.lock:
+            chosen = [(t, n) for t, n in self.reads if keep(t, n)]
+        assert chosen, "the recording has no reads there"
+        return min(t - n / RATE for t, n in chosen if t <= chosen[0][0] + span) + self.block
 
     def stop(self):
         self.process.terminate()
@@ -102,13 +121,30 @@ class XTest:
         return pressed
 
 
-def first_sound_after(samples, start, moment, limit=1.0):
-    """Seconds from `moment` to the first audible sample after it, or None within `limit` seconds."""
-    first = max(0, int((moment - start) * RATE))
+def sink_block():
+    """Seconds of sound the sink mixes at a time (its configured latency): it mixes each block as the previous
+    one is due to be heard, so a block reaches the recording up to this long before it is heard."""
+    sink = os.environ.get("QUORP_SINK", "quorp_sink")
+    listing = quorp_desktop.run("pactl", "list", "sinks")
+    for part in listing.split("Sink #")[1:]:
+        if re.search(rf"Name: {re.escape(sink)}\s", part):
+            return int(re.search(r"configured (\d+) usec", part).group(1)) / 1e6
+    sys.exit(f"no sink {sink}")
+
+
+def first_sound_after(recorder, samples, moment, limit=1.0):
+    """Seconds from `moment` to the first audible sample after it, or None within `limit` seconds.
+
+    A new stream makes the sink mix anew what it had mixed ahead, so the recording may hold a few
+    milliseconds twice there: the samples before the moment are placed in time by the reads before it, the
+    first sound by the reads after it."""
+    before = recorder.start_from_reads(lambda t, n: moment - 0.5 <= t <= moment)
+    first = max(0, int((moment - before) * RATE))
     last = min(len(samples), first + int(limit * RATE))
     for index in range(first, last):
         if abs(samples[index]) > THRESHOLD:
-            return start + index / RATE - moment
+            after = recorder.start_from_reads(lambda t, n: n > index)
+            return after + index / RATE - moment
     return None
 
 
@@ -121,7 +157,7 @@ def main():
     quorp_desktop.ensure_desktop()
     if not os.environ.get("PULSE_SERVER"):
         sys.exit("the test desktop has no sound server")
-    phrase = " ".join(random.sample(WORDS, 4)).capitalize() + "."
+    phrase = " ".join([random.choice(OPENERS)] + random.sample(WORDS, 3)).capitalize() + "."
     program = quorp_desktop.Quorp()
     with open(program.path("phrases.phraseFile"), "wb") as phrases:
         phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\n" + phrase.encode() + b"\r\n")
@@ -138,6 +174,7 @@ def main():
         x, y, width, height, _ = quorp_desktop.geometry(icon)
         subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)], check=True)
         time.sleep(0.3)
+        recorder.block = sink_block()
         moments = []
         for _ in range(runs):
             clicked = xtest.click()
@@ -146,17 +183,18 @@ def main():
             subprocess.run(["espeak-ng", phrase], check=True)
             time.sleep(1.0)
             moments.append((clicked, started))
-        samples, start = recorder.samples_until(time.monotonic() + 0.5)
+        recorder.wait_until(time.monotonic() + 0.5)
+        samples = recorder.samples()
         for clicked, started in moments:
-            ours.append(first_sound_after(samples, start, clicked))
-            theirs.append(first_sound_after(samples, start, started))
+            ours.append(first_sound_after(recorder, samples, clicked))
+            theirs.append(first_sound_after(recorder, samples, started))
     finally:
         recorder.stop()
         program.kill()
     if None in ours or None in theirs:
         sys.exit(f"no sound within a second after some clicks or commands: {ours} {theirs}")
     load = os.getloadavg()[0]
-    print(f"phrase {phrase!r}, {runs} rounds, load average {load:.2f}")
+    print(f"phrase {phrase!r}, {runs} rounds, sink block {recorder.block * 1000:.1f} ms, load average {load:.2f}")
     print(summary("tray click to first sound", ours))
     print(summary("espeak-ng command to first sound", theirs))
     ratio = statistics.median(ours) / statistics.median(theirs)
