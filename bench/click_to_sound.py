@@ -4,37 +4,42 @@ in the sound sink, side by side with the espeak-ng command saying the same phras
 
 Usage: bench/click_to_sound.py [BINARY] [RUNS]
 
-The real quorp runs on the test desktop (scripts/desktop.sh) with a phrase book whose only random phrase is a
-phrase made up of random words for this run. One recording of the sink's monitor covers the whole run; each
-round clicks the icon, waits for the phrase to end, then starts `espeak-ng "<phrase>"` and waits for it.
+The real quorp runs on the test desktop (scripts/desktop.sh) with a phrase book whose only random phrase is made
+of random words for this run. The phrase starts with a vowel, whose sound espeak-ng starts at its first sample:
+before a consonant espeak-ng puts 12 to 49 ms of silence, which the command plays and quorp does not, so such a
+phrase would only widen the gap. One recording of the sink's monitor covers the whole run; each round clicks
+the icon, waits for the phrase to end, then starts `espeak-ng "<phrase>"` and waits for it.
 
-Clock alignment. The recording is read through a pipe from parecord (10 ms fragments); every read notes the
-monotonic time it returned and the number of samples received so far. A sample cannot be read before the
-sink has played it, so for each read `time - samples / rate` is no earlier than the moment the recording's
-first sample was played, and the smallest of these values over the run is taken as that moment (the
-recording's start time); sample n was then played at start + n / rate. The click is sent through the XTEST
-extension from this process (as xdotool does) and its time noted just before the request is flushed to the
-X server; the command's time is noted just before it is started. For each, the first sample after that time
-whose magnitude exceeds a small threshold is the first audible one (the sink is otherwise fed exact zeros by
-the desktop's keep-alive stream)."""
+Clock alignment: the recording's start time plus the sample count, with the start time taken from the reads.
+parecord writes the recording to a pipe in 10 ms fragments, and every read notes the monotonic time it
+returned and the number of samples received so far. A read returns only samples the sink has mixed, and the
+sink mixes a sample at most one block (its configured latency, from pactl) before it is heard, so for every
+read `time - samples / rate + block` is an upper bound of the moment the recording's first sample was heard;
+the smallest bound over half a second of reads is used. When a stream starts, the sink mixes anew what it
+had mixed ahead, so the recording may hold a few milliseconds twice there; hence the search for the first
+sound after a click or a command starts at the sample that the reads before it place there, and the first
+sound is placed in time by the reads after it. Being upper bounds, the
+figures are at most about one block late, never early, and both programs are measured the same way.
+
+The click goes through the XTEST extension from this process (as xdotool's does); its time is noted just before
+the request is flushed to the X server. The command's time is noted just before it is started. The first
+audible sample is the first one after that time whose magnitude exceeds a small threshold (the desktop's
+keep-alive stream feeds the sink exact zeros)."""
 import ctypes
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 import quorp_desktop  # noqa: E402
-import re  # noqa: E402
 
 RATE = 22050
 THRESHOLD = 200  # about -44 dBFS: far above the zeros of the keep-alive stream, well below speech
-# The phrase starts with a vowel, whose sound starts with the synthesis's first sample; a consonant would add
-# the same lead-in of about 13 ms of silence to both figures.
 OPENERS = "apple early island orange umbrella".split()
 WORDS = "bright candle dolphin forest garden harbor jolly kettle lemon meadow pepper river silver table".split()
 
@@ -157,6 +162,7 @@ def main():
     quorp_desktop.ensure_desktop()
     if not os.environ.get("PULSE_SERVER"):
         sys.exit("the test desktop has no sound server")
+    load_before = os.getloadavg()[0]
     phrase = " ".join([random.choice(OPENERS)] + random.sample(WORDS, 3)).capitalize() + "."
     program = quorp_desktop.Quorp()
     with open(program.path("phrases.phraseFile"), "wb") as phrases:
@@ -193,8 +199,8 @@ def main():
         program.kill()
     if None in ours or None in theirs:
         sys.exit(f"no sound within a second after some clicks or commands: {ours} {theirs}")
-    load = os.getloadavg()[0]
-    print(f"phrase {phrase!r}, {runs} rounds, sink block {recorder.block * 1000:.1f} ms, load average {load:.2f}")
+    print(f"phrase {phrase!r}, {runs} rounds, sink block {recorder.block * 1000:.1f} ms, "
+          f"load average {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
     print(summary("tray click to first sound", ours))
     print(summary("espeak-ng command to first sound", theirs))
     ratio = statistics.median(ours) / statistics.median(theirs)
