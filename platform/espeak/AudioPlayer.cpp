@@ -135,7 +135,10 @@ void Player::look() {
             continue; // the utterance may have been purged meanwhile
         }
 
-        if (!leadInKnown_ && !settleLeadIn()) break; // wait for more sound
+        if (!leadInKnown_ && !settleLeadIn()) {
+            timer_.stop(); // the synthesis wakes the player when it has more sound
+            return;
+        }
         feed();
         const std::size_t heard = heardSamples(Clock::now());
         if (heard != current_->heard) {
