@@ -8,7 +8,7 @@ The real quorp runs on the test desktop (scripts/desktop.sh) with a phrase book 
 of random words for this run. The phrase starts with a vowel, whose sound espeak-ng starts at its first sample:
 before a consonant espeak-ng puts 12 to 49 ms of silence, which the command plays and quorp does not, so such a
 phrase would only widen the gap. One recording of the sink's monitor covers the whole run; each round clicks
-the icon, waits for the phrase to end, then starts `espeak-ng "<phrase>"` and waits for it.
+the icon, then starts `espeak-ng "<phrase>"`, each once the sink has been silent for a second.
 
 Clock alignment: the recording's start time plus the sample count, with the start time taken from the reads.
 parecord writes the recording to a pipe in 10 ms fragments, and every read notes the monotonic time it
@@ -81,6 +81,19 @@ class Recorder:
                 if self.reads and self.reads[-1][0] >= deadline:
                     return
             time.sleep(0.05)
+
+    def wait_for_quiet(self, seconds=0.5, timeout=20):
+        """Blocks until the last `seconds` of the recording, read within the last 50 ms, are silent."""
+        deadline = time.monotonic() + timeout
+        count = int(seconds * RATE)
+        while time.monotonic() < deadline:
+            with self.lock:
+                fresh = self.reads and self.reads[-1][0] > time.monotonic() - 0.05
+                tail = memoryview(bytes(self.data[-count * 2:])).cast("h") if len(self.data) >= count * 2 else []
+                if fresh and len(tail) == count and max(map(abs, tail)) <= THRESHOLD:
+                    return
+            time.sleep(0.02)
+        sys.exit("the sink did not fall silent")
 
     def samples(self):
         with self.lock:
@@ -183,11 +196,14 @@ def main():
         recorder.block = sink_block()
         moments = []
         for _ in range(runs):
+            recorder.wait_for_quiet()
+            time.sleep(0.5)  # the last stream has closed
             clicked = xtest.click()
-            time.sleep(3.0)  # the phrase is over and its stream closed
+            time.sleep(1.0)
+            recorder.wait_for_quiet()
+            time.sleep(0.5)
             started = time.monotonic()
             subprocess.run(["espeak-ng", phrase], check=True)
-            time.sleep(1.0)
             moments.append((clicked, started))
         recorder.wait_until(time.monotonic() + 0.5)
         samples = recorder.samples()
