@@ -181,7 +181,7 @@ def main():
     with open(program.path("phrases.phraseFile"), "wb") as phrases:
         phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\n" + phrase.encode() + b"\r\n")
     with open(program.path("quorp.ini"), "w") as ini:  # nothing but the clicks makes it speak
-        ini.write("[Quorp Settings]\nTimeAnnounce=OFF\nSpeakWindows=OFF\nIdleOn=OFF\n")
+        ini.write("[Quorp Settings]\nQuorpOn=OFF\nTimeAnnounce=OFF\nSpeakWindows=OFF\nIdleOn=OFF\n")
     recorder = Recorder()
     program.start()
     xtest = XTest()
