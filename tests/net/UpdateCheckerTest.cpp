@@ -69,7 +69,7 @@ struct ServerCase {
     std::string text;
 };
 
-class UpdateCheckAgainstServer : public UpdateCheckerTest, public testing::WithParamInterface<ServerCase> {};
+class UpdateCheckAgainstServer : public UpdateCheckerTest, public ::testing::WithParamInterface<ServerCase> {};
 
 TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
     const ServerCase& c = GetParam();
@@ -93,7 +93,7 @@ TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UpdateCheckAgainstServer,
-    testing::Values(
+    ::testing::Values(
         ServerCase{"up_to_date", "CURRENTVERSION=5.1\r\nMNOTES:\r\nNothing new.\r\nENDMNOTES\r\n", 1, false,
                    "information", UpToDateTitle, UpToDateText},
         ServerCase{"newer_5_10_yes", "CURRENTVERSION=5.10\r\nMNOTES:\r\nFaster.\r\nENDMNOTES\r\n", 1, true,
