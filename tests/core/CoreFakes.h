@@ -43,7 +43,9 @@ struct FakeWindow : core::MainWindowPort {
     void moveToOrigin() override { log.push_back("moveToOrigin"); }
     void loadFrames() override { log.push_back("loadFrames"); }
     void bringToForeground() override { log.push_back("bringToForeground"); }
-    void setSchedulerEnabled(bool enabled) override { log.push_back(enabled ? "schedulerOn" : "schedulerOff"); }
+    void setSchedulerEnabled(bool enabled) override {
+        log.push_back(enabled ? "schedulerOn" : "schedulerOff");
+    }
     void closeToolWindows() override { log.push_back("closeToolWindows"); }
     void closeSocket() override { log.push_back("closeSocket"); }
     void quit() override { log.push_back("quit"); }

@@ -28,12 +28,13 @@ struct LifeFixture : PipelineParts {
 
 TEST_F(LifeFixture, FirstStartInAnEmptyFolderGreetsAndWritesOnlyThePhraseFile) {
     ASSERT_TRUE(life.Start());
-    EXPECT_EQ(read("phrases.phraseFile"), "PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it "
-                                          "gets.\r\n\r\nHELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n");
+    EXPECT_EQ(read("phrases.phraseFile"),
+              "PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it "
+              "gets.\r\n\r\nHELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n");
     EXPECT_FALSE(std::filesystem::exists(mod.file("quorp.ini")));
     EXPECT_EQ(state.spoken, std::vector<std::string>{"<pitch middle=\" 1\">Hello!</pitch>"});
-    EXPECT_EQ(window.log, (std::vector<std::string>{"hideCharacter", "moveToOrigin", "loadFrames", "showAndRepaint",
-                                                    "schedulerOn"}));
+    EXPECT_EQ(window.log, (std::vector<std::string>{"hideCharacter", "moveToOrigin", "loadFrames",
+                                                    "showAndRepaint", "schedulerOn"}));
     EXPECT_EQ(tray.log, std::vector<std::string>{"add:Right click for Quorp Options"});
     EXPECT_FALSE(mod.StartupRunning);
     EXPECT_FALSE(mod.VoiceFailed);
@@ -93,12 +94,12 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
 TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
     struct Case {
         const char* name;
-        bool cutIn;        // an inbox text is spoken at the first event of the greeting's wait
+        bool cutIn; // an inbox text is spoken at the first event let through while the greeting is heard
         bool mayInterrupt; // whether that text may cut into the greeting
         int trayAtPump;    // events let through before the tray icon is added
     } cases[] = {
         {"greeting alone", false, true, 5},
-        {"text cuts into the greeting", true, true, 1},
+        {"text cuts into the greeting", true, true, 3}, // one event more: the cut's own purge lets them run
         {"text may not cut in and is dropped", true, false, 5},
     };
     constexpr int greetingEndsAt = 5, cutInTextEndsAt = 40;
@@ -113,9 +114,12 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
         core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
         core::QuorpLife starting{
             {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
-        bool cutIn = false;
+        bool cutIn = false, triedToCutIn = false;
         eventPump.onPump = [&] {
-            if (eventPump.pumps == 1 && c.cutIn) {
+            // Events run before the greeting too (while an earlier utterance is purged): wait for the
+            // greeting.
+            if (c.cutIn && !triedToCutIn && state.speaking()) {
+                triedToCutIn = true;
                 freshMod.MayInterrupt = c.mayInterrupt;
                 speaking.Speak("A long text from the inbox");
                 cutIn = state.spoken.back().find("A long text from the inbox") != std::string::npos;
@@ -137,7 +141,8 @@ TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {
     EXPECT_TRUE(mod.StartupRunning);
     EXPECT_TRUE(tray.shown);
     EXPECT_EQ(window.log.back(), "showVoiceError");
-    EXPECT_EQ(read("quorperr.log"), "6-3-2008: quorp Error #91 Object variable or With block variable not set\n");
+    EXPECT_EQ(read("quorperr.log"),
+              "6-3-2008: quorp Error #91 Object variable or With block variable not set\n");
 
     life.ShutDown(); // no goodbye while speech has failed
     EXPECT_FALSE(tray.shown);
@@ -215,8 +220,8 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
         {{true, false, false, false}, "Last one"},
         {{false, true, false, false}, "Today is Tuesday, June 3rd 2008.  The time is  2 O  5, P M."},
         {{false, false, false, false}, "Only phrase"},
-        {{true, true, false, false}, "Only phrase"},  // Shift+Ctrl: a plain click
-        {{false, true, true, false}, "Only phrase"},  // Ctrl+Alt: a plain click
+        {{true, true, false, false}, "Only phrase"}, // Shift+Ctrl: a plain click
+        {{false, true, true, false}, "Only phrase"}, // Ctrl+Alt: a plain click
     };
     for (const Case& c : cases) {
         life.OnTrayClick(TrayButton::Left, c.keys);

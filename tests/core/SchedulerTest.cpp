@@ -92,7 +92,9 @@ class SchedulerTest : public ::testing::Test {
 protected:
     SchedulerTest() {
         settings.SpeakWindows = "OFF";
-        actions.stamp = [this] { return Call{"", "", tickNumber, clockText(clock.msOfDay()), minuteEnds + 1}; };
+        actions.stamp = [this] {
+            return Call{"", "", tickNumber, clockText(clock.msOfDay()), minuteEnds + 1};
+        };
     }
 
     // A fresh start at the given time of day.
@@ -272,7 +274,8 @@ TEST_F(SchedulerTest, WithIdleOnTheHourIsAnnouncedOnlyAfterTenSecondsWithoutInpu
         idle.lastInput = clock.ticks;
         beforeTick = [&] {
             const bool rhythm = c.inputEveryTicks > 0 && tickNumber % c.inputEveryTicks == 1;
-            const bool beforeHour = c.inputEveryTicks == 0 && clock.msOfDay() % 3600000 == 3600000 - c.quietMs;
+            const bool beforeHour =
+                c.inputEveryTicks == 0 && clock.msOfDay() % 3600000 == 3600000 - c.quietMs;
             if (rhythm || beforeHour) idle.lastInput = clock.ticks;
         };
         run(3 * 36000, fresh);

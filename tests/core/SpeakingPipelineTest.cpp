@@ -20,8 +20,9 @@ std::vector<std::string> asked(const FakeSpeechState& state) {
         if (call.operation == Op::SetRate) log.push_back("rate:" + value);
         if (call.operation == Op::SetVolume) log.push_back("volume:" + value);
         if (call.operation == Op::Speak)
-            log.push_back(call.text.empty() && call.value == platform::SpeakPurge ? "purge"
-                                                                                  : "speak:" + value + ":" + call.text);
+            log.push_back(call.text.empty() && call.value == platform::SpeakPurge
+                              ? "purge"
+                              : "speak:" + value + ":" + call.text);
     }
     return log;
 }
@@ -47,8 +48,9 @@ TEST_F(PipelineFixture, RewritesSelectsVoiceAndWrapsPitchForMarkupVoices) {
     const std::string text = "Wait... #1";
     pipeline.Speak(text);
     EXPECT_EQ(text, "Wait... #1"); // the caller's text is untouched
-    EXPECT_EQ(asked(state), (std::vector<std::string>{"rate:-3", "volume:70", "purge",
-                                                      "speak:1:<pitch middle=\"3\">Wait.  number 1</pitch>"}));
+    EXPECT_EQ(asked(state),
+              (std::vector<std::string>{"rate:-3", "volume:70", "purge",
+                                        "speak:1:<pitch middle=\"3\">Wait.  number 1</pitch>"}));
     EXPECT_EQ(voice.SpokenText(), "<pitch middle=\"3\">Wait.  number 1</pitch>");
     EXPECT_FALSE(mod.VoiceFailed);
 }
@@ -110,7 +112,8 @@ TEST_F(PipelineFixture, FailureLogsOneLineShowsTheSickPictureAndSticks) {
     state.clearFaults();
     pipeline.Speak("anything"); // goes straight to the error branch, with no error pending
     EXPECT_TRUE(state.spoken.empty());
-    EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
+    EXPECT_EQ(logContent(),
+              "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
 
     mod.VoiceFailed = false; // the click on the picture
     pipeline.Speak("");
@@ -139,7 +142,8 @@ TEST_F(PipelineFixture, RandSayRotationAndTermination) {
     EXPECT_EQ(draws({"only"}, 3), (std::vector<std::string>{"only", "only", "only"}));
 
     const auto two = draws({"a", "b"}, 6);
-    for (std::size_t i = 1; i < two.size(); ++i) EXPECT_NE(two[i], two[i - 1]);
+    for (std::size_t i = 1; i < two.size(); ++i)
+        EXPECT_NE(two[i], two[i - 1]);
 
     // Many phrases: none of the last n - 1 comes back, and after the first round the order repeats.
     const auto many = draws({"p1", "p2", "p3", "p4", "p5"}, 15);

@@ -21,12 +21,12 @@ TEST(StripTags, RemovesTagsAndLeavesWhatCannotBeATag) {
     } cases[] = {
         {"plain text", "plain text", 0},
         {"a <b>bold</b> word", "a bold word", 0},
-        {"<b>x</b> and <b>y</b>", "x and y", 0},  // every occurrence of a tag goes at once
+        {"<b>x</b> and <b>y</b>", "x and y", 0}, // every occurrence of a tag goes at once
         {"<<b>>", ">", 0},                       // the tag "<<b>" goes; a lone ">" stays
-        {"a > b < c", "a  b < c", 1},             // the ">" before the only "<" goes, the "<" stays
+        {"a > b < c", "a  b < c", 1},            // the ">" before the only "<" goes, the "<" stays
         {"x > y > <i>z</i>", "x  y  z", 2},
         {"<pitch middle=\"1\">hi</pitch>", "hi", 0},
-        {"<a<b>c>", "c>", 0},                    // nested: the first "<" to the first ">"
+        {"<a<b>c>", "c>", 0}, // nested: the first "<" to the first ">"
         {"no close <", "no close <", 0},
         {"", "", 0},
     };

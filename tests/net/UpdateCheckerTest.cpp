@@ -69,7 +69,8 @@ struct ServerCase {
     std::string text;
 };
 
-class UpdateCheckAgainstServer : public UpdateCheckerTest, public ::testing::WithParamInterface<ServerCase> {};
+class UpdateCheckAgainstServer : public UpdateCheckerTest,
+                                 public ::testing::WithParamInterface<ServerCase> {};
 
 TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
     const ServerCase& c = GetParam();

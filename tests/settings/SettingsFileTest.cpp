@@ -61,7 +61,6 @@ private:
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-
     void writeIni(const std::string& content) const { std::ofstream(ini_, std::ios::binary) << content; }
     std::string readIni() const {
         std::ifstream in(ini_, std::ios::binary);

@@ -17,9 +17,18 @@ TEST(FakeClockTest, AdvanceMovesTicksAndLocalTimeTogetherThroughTheCalendar) {
         {"within a second", {2008, 6, 3, 3}, 1000, 900, {2008, 6, 3, 3}, 1900},
         {"into the next minute", {2008, 6, 3, 3}, 59'950, 100, {2008, 6, 3, 3}, 60'050},
         {"past midnight", {2008, 6, 3, 3}, FakeClock::MsPerDay - 50, 100, {2008, 6, 4, 4}, 50},
-        {"past the end of February in a leap year", {2008, 2, 29, 6}, FakeClock::MsPerDay - 1, 1,
-         {2008, 3, 1, 7}, 0},
-        {"past the end of a year, Saturday to Sunday", {2011, 12, 31, 7}, 0, 86'400'000u + 5, {2012, 1, 1, 1}, 5},
+        {"past the end of February in a leap year",
+         {2008, 2, 29, 6},
+         FakeClock::MsPerDay - 1,
+         1,
+         {2008, 3, 1, 7},
+         0},
+        {"past the end of a year, Saturday to Sunday",
+         {2011, 12, 31, 7},
+         0,
+         86'400'000u + 5,
+         {2012, 1, 1, 1},
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,8 @@ std::string runningTestName() {
 } // namespace
 
 TempFolder::TempFolder() {
-    std::string pattern = (fs::path(::testing::TempDir()) / ("quorp-" + runningTestName() + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::path(::testing::TempDir()) / ("quorp-" + runningTestName() + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw fs::filesystem_error("cannot make a temporary folder", pattern,
                                    std::error_code(errno, std::generic_category()));
@@ -36,9 +37,11 @@ TempFolder::~TempFolder() {
     // What the test made unreadable or unwritable is given back to its owner first, so that it can go.
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+    for (auto it =
+             fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        if (!it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(path_, ignored);
 }

@@ -16,8 +16,9 @@ TEST(TempFolderTest, EachFolderIsFreshAndOfTheRunningTest) {
     for (const TempFolder* folder : {&one, &two}) {
         EXPECT_TRUE(fs::is_directory(folder->path()));
         EXPECT_TRUE(fs::is_empty(folder->path()));
-        EXPECT_NE(folder->path().filename().string().find("TempFolderTest.EachFolderIsFreshAndOfTheRunningTest"),
-                  std::string::npos);
+        EXPECT_NE(
+            folder->path().filename().string().find("TempFolderTest.EachFolderIsFreshAndOfTheRunningTest"),
+            std::string::npos);
     }
     one.write("a.txt", std::string("bytes\r\n\0kept", 12));
     EXPECT_EQ(one.read("a.txt"), std::string("bytes\r\n\0kept", 12));
