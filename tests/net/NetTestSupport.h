@@ -147,7 +147,6 @@ public:
     void start() override { running_ = true; }
     void stop() override { running_ = false; }
 
-    std::uint32_t now() const { return ticks; }
     bool timerRunning() const { return running_; }
 
     int pumps = 0;

@@ -154,11 +154,11 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
         QuorpNet net(state, driven, driven, NetOptions{&driven, port});
         std::uint32_t connectedAt = 0;
         std::uint32_t dataAt = 0;
-        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.now(); });
+        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.tickCountMs(); });
         QObject::connect(net.socket(), &QTcpSocket::readyRead, [&] {
-            if (dataAt == 0) dataAt = driven.now();
+            if (dataAt == 0) dataAt = driven.tickCountMs();
         });
-        const std::uint32_t start = driven.now();
+        const std::uint32_t start = driven.tickCountMs();
 
         check(net);
 
@@ -166,7 +166,7 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
         EXPECT_EQ(boxes.boxes[0].kind, "information") << c.name;
         EXPECT_EQ(boxes.boxes[0].title, c.title) << c.name;
         EXPECT_TRUE(browser.opened.empty());
-        const std::uint32_t end = driven.now();
+        const std::uint32_t end = driven.tickCountMs();
         switch (c.from) {
         case From::Start:
             EXPECT_EQ(end - start, 15'000u) << c.name;
