@@ -23,6 +23,7 @@
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
+#include "weather/WeatherReporter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -39,18 +40,33 @@ namespace {
 class CharacterActions final : public core::SchedulerActions {
 public:
     CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice,
-                     announcer::WindowAnnouncer& windows)
-        : pipeline_(pipeline), voice_(voice), windows_(windows) {}
+                     weather::WeatherReporter& weather, announcer::WindowAnnouncer& windows)
+        : pipeline_(pipeline), voice_(voice), weather_(weather), windows_(windows) {}
     void Speak(const std::string& text) override { pipeline_.Speak(text); }
     void RandSay() override { pipeline_.RandSay(); }
     void CheckWindows() override { windows_.CheckWindows(); }
-    void WeatherQuorp(const std::string&) override {}
+    void WeatherQuorp(const std::string& zipCode) override { weather_.WeatherQuorp(zipCode); }
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
 
 private:
     core::SpeakingPipeline& pipeline_;
     speech::VoiceEngine& voice_;
+    weather::WeatherReporter& weather_;
     announcer::WindowAnnouncer& windows_;
+};
+
+// What the weather report calls out to: the speaking pipeline, and the scheduler's hold on random phrases.
+class WeatherCalls final : public weather::WeatherActions {
+public:
+    explicit WeatherCalls(core::SpeakingPipeline& pipeline) : pipeline_(pipeline) {}
+    void Speak(const std::string& text) override { pipeline_.Speak(text); }
+    void StartWeatherQuiet() override {
+        if (scheduler) scheduler->StartWeatherQuiet();
+    }
+    core::Scheduler* scheduler = nullptr; // built after the report, which its tick calls
+
+private:
+    core::SpeakingPipeline& pipeline_;
 };
 
 } // namespace
@@ -110,6 +126,15 @@ int main(int argc, char* argv[]) {
                                net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
     window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
 
+    // The weather report, from the tray menu (with the status window) and from the scheduler (without).
+    // Only tests point it at another host.
+    WeatherCalls weatherCalls(pipeline);
+    weather::WeatherReporter weather(
+        {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount,
+         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable))});
+    window.setMenuHandler(QStringLiteral("mnuWeather"),
+                          [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
+
     // The desktop's window titles follow the X server's reports, read when its connection has something.
     platform::X11WindowTitles windowTitles;
     std::unique_ptr<QSocketNotifier> windowReports;
@@ -138,12 +163,13 @@ int main(int argc, char* argv[]) {
         aboutBox->activateWindow();
     });
 
-    CharacterActions actions(pipeline, voice, windowAnnouncer);
+    CharacterActions actions(pipeline, voice, weather, windowAnnouncer);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
     core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox, &inboxChanges});
     window.setSchedulerTick([&] { scheduler.Tick(); });
+    weatherCalls.scheduler = &scheduler;
 
     core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
     tray.setClickHandler(

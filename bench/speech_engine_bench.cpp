@@ -5,10 +5,11 @@
 //                           sound server's stream and handed it the first samples just before posting it
 //   speak_to_first_viseme   speak() until the first Viseme runs
 //   speak_to_first_sound_viseme  ... the first Viseme of a sound (not silence): due when that sound is
-//                           heard, so it includes the silence espeak-ng starts the utterance with
+//                           heard (the silence espeak-ng starts an utterance with is not played)
 //   synthesis_first_chunk   espeak-ng alone: from its Synth call to the first block of samples (reference)
 //   word_timing             how far each Word event runs from when its sound is due: the event's time since
-//                           StartStream against the word's place in the synthesised sound
+//                           StartStream against the word's place in the synthesised sound, counted from
+//                           its first sound
 //   cpu_per_speech_second   process CPU time spent per second of speech (synthesis, playback, events)
 #include "platform/espeak/EspeakLibrary.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
@@ -143,21 +144,26 @@ void synthesis_first_chunk(benchmark::State& state) {
     state.counters["median_ms"] = synthesisMedianMs;
 }
 
-// Where each word's sound lies in the utterance, as espeak-ng synthesises it.
+// Where each word's sound lies in the utterance, as espeak-ng synthesises it, and where its first sound is.
 class WordPlaces final : public platform::espeak::SynthSink {
 public:
     explicit WordPlaces(int rate) : rate_(rate) {}
-    bool onSynthesized(const std::int16_t*, std::size_t,
+    bool onSynthesized(const std::int16_t* samples, std::size_t count,
                        const std::vector<platform::espeak::SynthMark>& marks) override {
         for (const auto& mark : marks)
             if (mark.kind == platform::espeak::SynthMark::Kind::Word)
                 seconds.push_back(static_cast<double>(mark.sample) / rate_);
+        for (std::size_t i = 0; i < count && firstSound < 0; ++i)
+            if (samples[i] != 0) firstSound = static_cast<double>(received + i) / rate_;
+        received += count;
         return true;
     }
     std::vector<double> seconds;
+    double firstSound = -1;
 
 private:
     int rate_;
+    std::size_t received = 0;
 };
 
 void word_timing(benchmark::State& state) {
@@ -175,7 +181,8 @@ void word_timing(benchmark::State& state) {
         engine->speak(Sentence, platform::SpeakAsync);
         pumpUntil([&] { return sink.end != Clock::time_point{}; });
         for (std::size_t i = 0; i < sink.words.size() && i < places.seconds.size(); ++i)
-            lags.push_back(ms(sink.words[i] - sink.start) - places.seconds[i] * 1000.0);
+            lags.push_back(ms(sink.words[i] - sink.start) -
+                           std::max(0.0, places.seconds[i] - places.firstSound) * 1000.0);
     }
     engine->setEventSink(nullptr);
     std::sort(lags.begin(), lags.end());

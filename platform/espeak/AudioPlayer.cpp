@@ -17,6 +17,10 @@ constexpr double BufferSeconds = 0.12;
 // Silence written after each utterance, so that a short one still fills the server's pre-buffer and
 // starts, and its last sound is not cut when the stream closes.
 constexpr double PaddingSeconds = 0.2;
+// The digital silence espeak-ng puts before an utterance's first sound (about 12 ms before most consonants,
+// 49 ms before a stop at the normal rate) is not played, so the sound starts at once; a pause asked for at
+// the start loses at most this much.
+constexpr double LeadInLimitSeconds = 0.1;
 // Longest wait between two ticks while an utterance plays.
 constexpr auto TickInterval = 10ms;
 // A sound server whose clock stands still this long while it has sound to play is given up on.
@@ -131,6 +135,10 @@ void Player::look() {
             continue; // the utterance may have been purged meanwhile
         }
 
+        if (!leadInKnown_ && !settleLeadIn()) {
+            timer_.stop(); // the synthesis wakes the player when it has more sound
+            return;
+        }
         feed();
         const std::size_t heard = heardSamples(Clock::now());
         if (heard != current_->heard) {
@@ -178,6 +186,8 @@ void Player::begin() {
     }
     writtenBytes_ = 0;
     paddingBytes_ = 0;
+    leadIn_ = 0;
+    leadInKnown_ = false;
     nextEvent_ = 0;
     lastHeard_ = 0;
     lastProcessed_ = -1;
@@ -200,6 +210,24 @@ bool Player::openSink() {
     }
     sink_ = std::move(sink);
     io_ = io;
+    return true;
+}
+
+// Finds where the current utterance's sound starts, once enough of it is synthesised to tell; playing and
+// the clock start there, and the events before it are due at once.
+bool Player::settleLeadIn() {
+    const auto& pcm = current_->pcm;
+    const std::size_t limit = static_cast<std::size_t>(LeadInLimitSeconds * core_->sampleRate);
+    const std::size_t end = std::min(pcm.size(), limit);
+    const auto sound = std::find_if(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](std::int16_t sample) { return sample != 0; });
+    const auto lead = static_cast<std::size_t>(sound - pcm.begin());
+    if (lead == end && end < limit && !current_->synthesized) return false;
+    leadIn_ = lead;
+    leadInKnown_ = true;
+    writtenBytes_ = lead * 2;
+    wallStart_ = Clock::now();
+    lastProgress_ = wallStart_;
     return true;
 }
 
@@ -242,10 +270,11 @@ void Player::useWallClockFrom(std::size_t heard, Clock::time_point now) {
                            std::chrono::duration<double>(static_cast<double>(heard) / core_->sampleRate));
 }
 
-// Samples of the current utterance heard so far: the sound server's playback position, or the time since
-// the start when there is no sound (or the server fails or stalls), never more than has been synthesised.
+// Samples of the current utterance heard so far: the silent lead-in plus the sound server's playback
+// position, or the time since the start when there is no sound (or the server fails or stalls), never more
+// than has been synthesised.
 std::size_t Player::heardSamples(Clock::time_point now) {
-    const std::size_t total = current_->pcm.size();
+    const std::size_t total = current_->pcm.size() - leadIn_;
     std::size_t heard = 0;
     if (!wallClock_) {
         const QAudio::Error error = sink_ ? sink_->error() : QAudio::FatalError;
@@ -257,7 +286,7 @@ std::size_t Player::heardSamples(Clock::time_point now) {
             if (processed != lastProcessed_) {
                 lastProcessed_ = processed;
                 lastProgress_ = now;
-            } else if (now - lastProgress_ > StallLimit && heard < writtenBytes_ / 2) {
+            } else if (now - lastProgress_ > StallLimit && heard < writtenBytes_ / 2 - leadIn_) {
                 useWallClockFrom(heard, now);
             }
         }
@@ -272,7 +301,7 @@ std::size_t Player::heardSamples(Clock::time_point now) {
     }
     heard = std::min(heard, total);
     lastHeard_ = heard;
-    return heard;
+    return leadIn_ + heard;
 }
 
 AudioThread::AudioThread(std::shared_ptr<Core> core, EventRelay& relay, const QAudioDevice& device)

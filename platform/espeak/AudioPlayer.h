@@ -61,6 +61,7 @@ private:
     void begin();
     bool openSink();
     void retireSink();
+    bool settleLeadIn();
     void feed();
     std::size_t heardSamples(Clock::time_point now);
     void useWallClockFrom(std::size_t heard, Clock::time_point now);
@@ -82,6 +83,8 @@ private:
     std::shared_ptr<Utterance> current_;
     std::size_t writtenBytes_ = 0;
     std::size_t paddingBytes_ = 0;
+    std::size_t leadIn_ = 0; // silent samples at the start of the current utterance, not played
+    bool leadInKnown_ = false;
     std::size_t nextEvent_ = 0;
     bool wallClock_ = true;
     Clock::time_point wallStart_;

@@ -1,6 +1,6 @@
 // The window announcer's passes against a fake desktop, with the title list in a temporary folder.
 #include "announcer/WindowAnnouncer.h"
-#include "platform/fake/FakeWindowTitles.h"
+#include "tests/support/FakeWindowTitles.h"
 #include "platform/posix/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ protected:
 
     fs::path folder = freshFolder();
     fs::path listFile = folder / WindowListFileName;
-    platform::FakeWindowTitles desktop;
+    quorp::testing::FakeWindowTitles desktop;
     bool startupRunning = false;
     std::vector<std::string> spoken;
     WindowAnnouncer announcer{
@@ -206,7 +206,7 @@ TEST_F(WindowAnnouncerTest, WhatFollowsThe256thTitleIsIgnoredEvenWhenItIsHuge) {
 
 TEST_F(WindowAnnouncerTest, AnUnwritableFolderIsTriedAgainOnEveryPass) {
     const fs::path missingFolder = folder / "gone";
-    platform::FakeWindowTitles windows;
+    quorp::testing::FakeWindowTitles windows;
     bool flag = true;
     WindowAnnouncer lost({missingFolder / WindowListFileName, windows, flag, [](const std::string&) {}});
     lost.CheckWindows();

@@ -1,6 +1,7 @@
 // The inbox: reading the first item, the queue of quoted lines, and the file on disk.
 #include "core/inbox/Inbox.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,18 +98,6 @@ TEST(InboxItemTest, RecordsCarryTheTextInQuotesOnALineOfTheirOwn) {
 
 class InboxFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(::testing::TempDir()) / "inbox" / test->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        file = folder / InboxFileName;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     void write(const std::string& content) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
     }
@@ -136,8 +125,9 @@ protected:
         return texts;
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path file;
+    quorp::testing::TempFolder temp;
+    const std::filesystem::path folder = temp.path();
+    const std::filesystem::path file = temp.file(InboxFileName);
 };
 
 TEST_F(InboxFileTest, SpeaksTheFirstItemAndLeavesAnEmptyFile) {

@@ -28,12 +28,13 @@ struct LifeFixture : PipelineParts {
 
 TEST_F(LifeFixture, FirstStartInAnEmptyFolderGreetsAndWritesOnlyThePhraseFile) {
     ASSERT_TRUE(life.Start());
-    EXPECT_EQ(read("phrases.phraseFile"), "PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it "
-                                          "gets.\r\n\r\nHELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n");
+    EXPECT_EQ(read("phrases.phraseFile"),
+              "PHRASES\r\nPAUSE\r\nThe more you run over a dead cat, the flatter it "
+              "gets.\r\n\r\nHELLO\r\nHello!\r\n\r\nGOODBYE\r\nGoodbye.\r\n");
     EXPECT_FALSE(std::filesystem::exists(mod.file("quorp.ini")));
-    EXPECT_EQ(factory.last->spoken(), std::vector<std::string>{"<pitch middle=\" 1\">Hello!</pitch>"});
-    EXPECT_EQ(window.log, (std::vector<std::string>{"hideCharacter", "moveToOrigin", "loadFrames", "showAndRepaint",
-                                                    "schedulerOn"}));
+    EXPECT_EQ(state.spoken, std::vector<std::string>{"<pitch middle=\" 1\">Hello!</pitch>"});
+    EXPECT_EQ(window.log, (std::vector<std::string>{"hideCharacter", "moveToOrigin", "loadFrames",
+                                                    "showAndRepaint", "schedulerOn"}));
     EXPECT_EQ(tray.log, std::vector<std::string>{"add:Right click for Quorp Options"});
     EXPECT_FALSE(mod.StartupRunning);
     EXPECT_FALSE(mod.VoiceFailed);
@@ -58,7 +59,7 @@ TEST_F(LifeFixture, PhraseFileThatCannotBeReadIsNeverReplaced) {
     const int result = RunAsOrdinaryUser([&] {
         if (!life.Start()) return 1;
         if (mod.PhraseBook.greetings.texts != std::vector<std::string>{"Hello!"}) return 2;
-        return factory.last->spoken().back().find("Hello!") == std::string::npos ? 3 : 0;
+        return state.spoken.back().find("Hello!") == std::string::npos ? 3 : 0;
     });
     EXPECT_EQ(result, 0); // started with the defaults in memory
     EXPECT_EQ(read("phrases.phraseFile"), mine);
@@ -85,7 +86,7 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
     EXPECT_EQ(read("phrases.phraseFile"), file);
     EXPECT_EQ(mod.PhraseBook.randomPhrases.texts,
               std::vector<std::string>{"The more you run over a dead cat, the flatter it gets."});
-    EXPECT_EQ(factory.last->spoken(), std::vector<std::string>{"Hi there"});
+    EXPECT_EQ(state.spoken, std::vector<std::string>{"Hi there"});
 }
 
 // Start-up waits for its greeting, but not for a text that cut into it: the tray icon comes as soon as the
@@ -93,16 +94,16 @@ TEST_F(LifeFixture, PartialPhraseFileGetsDefaultsInMemoryButIsNotRewritten) {
 TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
     struct Case {
         const char* name;
-        bool cutIn;        // an inbox text is spoken at the first event of the greeting's wait
+        bool cutIn; // an inbox text is spoken at the first event let through while the greeting is heard
         bool mayInterrupt; // whether that text may cut into the greeting
         int trayAtPump;    // events let through before the tray icon is added
     } cases[] = {
         {"greeting alone", false, true, 5},
-        {"text cuts into the greeting", true, true, 1},
+        {"text cuts into the greeting", true, true, 3}, // one event more: the cut's own purge lets them run
         {"text may not cut in and is dropped", true, false, 5},
     };
     constexpr int greetingEndsAt = 5, cutInTextEndsAt = 40;
-    factory.busyAfterSpeak = true;
+    state.pollsPerUtterance = FakeSpeechState::UntilFinished;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::QuorpMod freshMod;
@@ -113,17 +114,18 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
         core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
         core::QuorpLife starting{
             {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
-        bool cutIn = false;
+        bool cutIn = false, triedToCutIn = false;
         eventPump.onPump = [&] {
-            FakeEngine& fake = *factory.last;
-            if (eventPump.pumps == 1 && c.cutIn) {
+            // Events run before the greeting too (while an earlier utterance is purged): wait for the
+            // greeting.
+            if (c.cutIn && !triedToCutIn && state.speaking()) {
+                triedToCutIn = true;
                 freshMod.MayInterrupt = c.mayInterrupt;
                 speaking.Speak("A long text from the inbox");
-                cutIn = fake.spoken().back().find("A long text from the inbox") != std::string::npos;
+                cutIn = state.spoken.back().find("A long text from the inbox") != std::string::npos;
             }
-            if (eventPump.pumps == (cutIn ? cutInTextEndsAt : greetingEndsAt)) fake.busy = false;
+            if (eventPump.pumps == (cutIn ? cutInTextEndsAt : greetingEndsAt)) state.finishSpeaking();
         };
-        factory.last = nullptr;
         ASSERT_TRUE(starting.Start());
         EXPECT_EQ(eventPump.pumps, c.trayAtPump);
         EXPECT_TRUE(trayIcon.shown);
@@ -133,13 +135,14 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
 }
 
 TEST_F(LifeFixture, NoSpeechEngineTakesTheErrorPathButKeepsTheTray) {
-    factory.installed = false;
+    state.failOn(FakeSpeechState::Operation::Create, FakeSpeechEngineFactory::notInstalled());
     ASSERT_TRUE(life.Start());
     EXPECT_TRUE(mod.VoiceFailed);
     EXPECT_TRUE(mod.StartupRunning);
     EXPECT_TRUE(tray.shown);
     EXPECT_EQ(window.log.back(), "showVoiceError");
-    EXPECT_EQ(read("quorperr.log"), "6-3-2008: quorp Error #91 Object variable or With block variable not set\n");
+    EXPECT_EQ(read("quorperr.log"),
+              "6-3-2008: quorp Error #91 Object variable or With block variable not set\n");
 
     life.ShutDown(); // no goodbye while speech has failed
     EXPECT_FALSE(tray.shown);
@@ -161,7 +164,7 @@ TEST_F(LifeFixture, GoodbyeIsSpokenAndAwaitedThenTheEngineIsReleased) {
     ASSERT_TRUE(life.Start());
     mod.PhraseBook.goodbyes.texts = {"So long"};
     life.ShutDown();
-    EXPECT_EQ(factory.history.back(), "<pitch middle=\" 1\">So long</pitch>");
+    EXPECT_EQ(state.spoken.back(), "<pitch middle=\" 1\">So long</pitch>");
     EXPECT_FALSE(voice.hasEngine());
     EXPECT_FALSE(mod.MayInterrupt);
     EXPECT_FALSE(tray.shown);
@@ -174,13 +177,13 @@ TEST_F(LifeFixture, GoodbyeIsSpokenAndAwaitedThenTheEngineIsReleased) {
 
 TEST_F(LifeFixture, LongGoodbyeIsCutOffAfterTheLimit) {
     ASSERT_TRUE(life.Start());
-    FakeEngine* engine = factory.last;
     life.goodbyeLimitMs = 1000;
     bool goodbyeStarted = false;
     std::uint32_t start = 0;
     pump.onPump = [&] {
-        if (!goodbyeStarted && engine->spoken().size() == 2) {
-            engine->busy = goodbyeStarted = true; // never ends
+        if (!goodbyeStarted && state.spoken.size() == 2) {
+            state.keepSpeaking(); // never ends
+            goodbyeStarted = true;
             start = clock.ticks;
         }
         clock.ticks += 100;
@@ -195,9 +198,9 @@ TEST_F(LifeFixture, EmptyGoodbyeSaysNothingAndStillEnds) {
     write("phrases.phraseFile", "PHRASES\r\nGOODBYE\r\n \r\n");
     ASSERT_TRUE(life.Start());
     mod.PhraseBook.goodbyes.texts = {""};
-    const auto before = factory.history.size();
+    const auto before = state.spoken.size();
     life.ShutDown();
-    EXPECT_EQ(factory.history.size(), before);
+    EXPECT_EQ(state.spoken.size(), before);
     EXPECT_EQ(window.log.back(), "quit");
 }
 
@@ -206,7 +209,6 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
     write("quorp.ini", "[Quorp Voice]\r\nQuorpVoice=English (America)\r\n");
     write("phrases.phraseFile", "PHRASES\r\nPAUSE\r\nOnly phrase\r\n");
     ASSERT_TRUE(life.Start());
-    FakeEngine* engine = factory.last;
     mod.LastPhrase = "Last one";
     clock.now = {2008, 6, 3, 3, 14, 5, 0};
     using platform::KeyModifiers;
@@ -218,12 +220,12 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
         {{true, false, false, false}, "Last one"},
         {{false, true, false, false}, "Today is Tuesday, June 3rd 2008.  The time is  2 O  5, P M."},
         {{false, false, false, false}, "Only phrase"},
-        {{true, true, false, false}, "Only phrase"},  // Shift+Ctrl: a plain click
-        {{false, true, true, false}, "Only phrase"},  // Ctrl+Alt: a plain click
+        {{true, true, false, false}, "Only phrase"}, // Shift+Ctrl: a plain click
+        {{false, true, true, false}, "Only phrase"}, // Ctrl+Alt: a plain click
     };
     for (const Case& c : cases) {
         life.OnTrayClick(TrayButton::Left, c.keys);
-        EXPECT_EQ(engine->spoken().back(), c.spoken);
+        EXPECT_EQ(state.spoken.back(), c.spoken);
         mod.LastPhrase = "Last one";
     }
     life.OnTrayClick(TrayButton::Right, {});
@@ -231,21 +233,21 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
 }
 
 TEST_F(LifeFixture, ClickOnTheSickPictureTakesItDownOnceTheVoiceWorksWhateverTheVoice) {
-    factory.installed = false;
+    state.failOn(FakeSpeechState::Operation::Create, FakeSpeechEngineFactory::notInstalled());
     ASSERT_TRUE(life.Start());
     life.OnPictureClick(); // the engine is still missing: the picture stays
     EXPECT_TRUE(mod.VoiceFailed);
     EXPECT_EQ(window.log.back(), "showVoiceError");
 
-    factory.installed = true;
+    state.clearFaults();
     voice.InitVoice();
     // A voice without markup gets the empty text as it is, which raises no stream and so no end of one.
     for (const char* name : {"English (America)", "Microsoft Sam"}) {
         mod.Settings.QuorpVoice = name;
-        factory.last->failSpeak = true;
+        state.rejectTexts("", platform::SpeechError(-2147200966, "Speech", "Markup is not valid"));
         pipeline.Speak("fails");
         ASSERT_EQ(window.log.back(), "showVoiceError") << name;
-        factory.last->failSpeak = false;
+        state.clearFaults();
         life.OnPictureClick();
         EXPECT_FALSE(mod.VoiceFailed) << name;
         EXPECT_EQ(window.log.back(), "hideCharacter") << name;
@@ -253,7 +255,7 @@ TEST_F(LifeFixture, ClickOnTheSickPictureTakesItDownOnceTheVoiceWorksWhateverThe
 
     // A click on the character while it speaks and may not be cut into leaves it speaking, and on screen.
     mod.MayInterrupt = false;
-    factory.last->busy = true;
+    state.keepSpeaking();
     window.log.clear();
     life.OnPictureClick();
     EXPECT_EQ(window.log, std::vector<std::string>{"clearCaption"});

@@ -1,6 +1,7 @@
 // quorp-say: the command's rules in process, and the installed binary run beside a fake program folder.
 #include "tools/quorp-say/QuorpSay.h"
 #include "core/inbox/Inbox.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ std::string readFile(const std::filesystem::path& path) {
 class QuorpSayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::path(::testing::TempDir()) / "quorp-say" / test->name();
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "bin");
         std::filesystem::create_directories(root / "run");
         environment.executableFolder = root / "bin";
@@ -34,11 +32,6 @@ protected:
         inbox = root / "bin" / core::InboxFileName;
         lock = root / "run" / "quorp.lock";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     void writeLock(const std::string& firstLine) { std::ofstream(lock) << firstLine << "\nquorp\nhost\n"; }
     void pretendRunning() { writeLock(std::to_string(::getpid())); }
 
@@ -49,7 +42,8 @@ protected:
         return RunQuorpSay(arguments, in, out, err, environment);
     }
 
-    std::filesystem::path root;
+    quorp::testing::TempFolder folder;
+    const std::filesystem::path root = folder.path();
     std::filesystem::path inbox;
     std::filesystem::path lock;
     SayEnvironment environment;

@@ -1,6 +1,8 @@
 // The scheduler's tick driven by a clock that moves 100 ms a tick, with recording call-outs.
 #include "core/Scheduler.h"
 #include "core/IdleTime.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,6 @@
 namespace quorp::core {
 namespace {
 
-constexpr long long MsPerDay = 24LL * 60 * 60 * 1000;
-
 long long at(int hour, int minute, int second, int tenth = 0) {
     return ((hour * 60LL + minute) * 60 + second) * 1000 + tenth * 100;
 }
@@ -28,23 +28,12 @@ std::string clockText(long long msOfDay) {
     return text;
 }
 
-// Local time and tick count move together; the tick count starts close to its wrap.
-struct SteppingClock : platform::Clock {
-    long long msOfDay = at(10, 0, 0);
-    std::uint32_t ticks = 0xFFFFFFFFu - 250000u;
-
-    platform::LocalTime localNow() const override {
-        const long long ms = msOfDay % MsPerDay;
-        platform::LocalTime now;
-        now.hour = static_cast<int>(ms / 3600000);
-        now.minute = static_cast<int>(ms / 60000 % 60);
-        now.second = static_cast<int>(ms / 1000 % 60);
-        return now;
-    }
-    std::uint32_t tickCountMs() const override { return ticks; }
-    void advance(std::uint32_t ms) {
-        msOfDay += ms;
-        ticks += ms;
+// The local time of day starts at 10:00 and the tick count close to its wrap; both move together.
+struct SchedulerClock : quorp::testing::FakeClock {
+    SchedulerClock() {
+        now = {}; // 1 January 2000
+        setTimeOfDay(at(10, 0, 0));
+        ticks = 0xFFFFFFFFu - 250000u;
     }
 };
 
@@ -103,12 +92,14 @@ class SchedulerTest : public ::testing::Test {
 protected:
     SchedulerTest() {
         settings.SpeakWindows = "OFF";
-        actions.stamp = [this] { return Call{"", "", tickNumber, clockText(clock.msOfDay), minuteEnds + 1}; };
+        actions.stamp = [this] {
+            return Call{"", "", tickNumber, clockText(clock.msOfDay()), minuteEnds + 1};
+        };
     }
 
     // A fresh start at the given time of day.
     void startAt(long long msOfDay) {
-        clock.msOfDay = msOfDay;
+        clock.setTimeOfDay(msOfDay);
         actions.calls.clear();
         tickNumber = 0;
         minuteEnds = 0;
@@ -134,7 +125,7 @@ protected:
     Scheduler freshScheduler() { return Scheduler({clock, idle, settings, time, actions, nullptr}); }
 
     settings::Settings settings;
-    SteppingClock clock;
+    SchedulerClock clock;
     FakeIdleSource idle;
     TimeResults time;
     RecordingActions actions;
@@ -217,7 +208,7 @@ TEST_F(SchedulerTest, TheHourIsAnnouncedOnceInItsFirstSecond) {
                           Case{12, "It's  12 O'clock , Noon"}}) {
         SCOPED_TRACE(c.spoken);
         actions.calls.clear();
-        startAt(at(c.hour, 0, 0) - 2000 + (c.hour == 0 ? MsPerDay : 0));
+        startAt(at(c.hour, 0, 0) - 2000 + (c.hour == 0 ? quorp::testing::FakeClock::MsPerDay : 0));
         run(50);
         const auto spoken = actions.only("Speak");
         ASSERT_EQ(spoken.size(), 1u);
@@ -283,7 +274,8 @@ TEST_F(SchedulerTest, WithIdleOnTheHourIsAnnouncedOnlyAfterTenSecondsWithoutInpu
         idle.lastInput = clock.ticks;
         beforeTick = [&] {
             const bool rhythm = c.inputEveryTicks > 0 && tickNumber % c.inputEveryTicks == 1;
-            const bool beforeHour = c.inputEveryTicks == 0 && clock.msOfDay % 3600000 == 3600000 - c.quietMs;
+            const bool beforeHour =
+                c.inputEveryTicks == 0 && clock.msOfDay() % 3600000 == 3600000 - c.quietMs;
             if (rhythm || beforeHour) idle.lastInput = clock.ticks;
         };
         run(3 * 36000, fresh);
@@ -372,8 +364,8 @@ TEST(SchedulerFailureTest, AFailingStepIsSkippedAndTheOthersRun) {
         settings::Settings settings;
         settings.SpeakWindows = "ON";
         settings.WIdle = "15 Minutes";
-        SteppingClock clock;
-        clock.msOfDay = at(10, 58, 0);
+        SchedulerClock clock;
+        clock.setTimeOfDay(at(10, 58, 0));
         FakeIdleSource idle;
         TimeResults time;
         RecordingActions actions;
@@ -413,18 +405,15 @@ TEST_F(SchedulerTest, TicksThatRunDuringAWeatherReportStartNoSecondReport) {
     EXPECT_EQ(actions.only("WeatherQuorp").size(), 1u);
 }
 
-// An inbox file in a folder of its own, holding `content` (none: no file).
-std::filesystem::path inboxHolding(const char* folderName, const char* content) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / folderName;
-    std::filesystem::create_directories(folder);
-    const auto file = folder / InboxFileName;
-    std::filesystem::remove(file);
-    if (content) std::ofstream(file, std::ios::binary) << content;
-    return file;
+// The inbox file in `folder`, holding `content` (none: no file).
+std::filesystem::path inboxHolding(const quorp::testing::TempFolder& folder, const char* content) {
+    if (content) folder.write(InboxFileName, content);
+    return folder.file(InboxFileName);
 }
 
 TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
-    const auto file = inboxHolding("scheduler_inbox", "\"Hello, world\"\r\n");
+    const quorp::testing::TempFolder folder;
+    const auto file = inboxHolding(folder, "\"Hello, world\"\r\n");
     Inbox inbox(file);
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
     startAt(at(10, 1, 0));
@@ -438,10 +427,10 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
 }
 
 TEST_F(SchedulerTest, AnInboxThatIsASymbolicLinkIsNotSpokenNorEmptiedAndLoggedOnce) {
-    const auto file = inboxHolding("scheduler_inbox_link", nullptr);
+    const quorp::testing::TempFolder folder;
+    const auto file = inboxHolding(folder, nullptr);
     const auto target = file.parent_path() / "someone-elses.txt";
     const auto log = file.parent_path() / "quorperr.log";
-    std::filesystem::remove(log);
     std::ofstream(target, std::ios::binary) << "\"first line\"\nsecond line\n";
     std::filesystem::create_symlink(target, file);
     Inbox inbox(file);
@@ -472,7 +461,8 @@ struct ScriptedHint : platform::FileChangeHint {
 };
 
 TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) {
-    const auto file = inboxHolding("scheduler_inbox_hint", nullptr);
+    const quorp::testing::TempFolder folder;
+    const auto file = inboxHolding(folder, nullptr);
     Inbox inbox(file);
     ScriptedHint hint;
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox, &hint});
@@ -494,7 +484,8 @@ TEST_F(SchedulerTest, AnUnchangedInboxIsNotReadAgainButLookedAtEveryFewSeconds) 
 }
 
 TEST_F(SchedulerTest, QueuedInboxTextsWaitUntilTheOneBeforeHasBeenSpoken) {
-    const auto file = inboxHolding("scheduler_inbox_queue", "\"First\"\r\n\"Second\"\r\n");
+    const quorp::testing::TempFolder folder;
+    const auto file = inboxHolding(folder, "\"First\"\r\n\"Second\"\r\n");
     Inbox inbox(file);
     Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
     startAt(at(10, 1, 0));
@@ -542,7 +533,7 @@ TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInput) {
         std::uint32_t elapsedMs;
         bool idle;
     };
-    SteppingClock clock;
+    SchedulerClock clock;
     FakeIdleSource source;
     const std::uint32_t start = clock.ticks - 5000;
     for (const Case& c :

@@ -1,12 +1,7 @@
 #include "CoreFakes.h"
 
-#include "platform/fake/FakeSpeechEngine.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
 
 using namespace quorp;
@@ -14,13 +9,32 @@ using namespace quorp::testing;
 
 namespace {
 
+// What the engines were asked to set and say: "voice:<id>", "rate:<n>", "volume:<n>", "purge" and
+// "speak:<flags>:<text>".
+std::vector<std::string> asked(const FakeSpeechState& state) {
+    using Op = FakeSpeechState::Operation;
+    std::vector<std::string> log;
+    for (const FakeSpeechState::Call& call : state.calls) {
+        const std::string value = std::to_string(call.value);
+        if (call.operation == Op::SetVoice) log.push_back("voice:" + call.text);
+        if (call.operation == Op::SetRate) log.push_back("rate:" + value);
+        if (call.operation == Op::SetVolume) log.push_back("volume:" + value);
+        if (call.operation == Op::Speak)
+            log.push_back(call.text.empty() && call.value == platform::SpeakPurge
+                              ? "purge"
+                              : "speak:" + value + ":" + call.text);
+    }
+    return log;
+}
+
+const platform::SpeechError markupError(-2147200966, "Speech", "Markup is not valid");
+
 struct PipelineFixture : PipelineParts {
     PipelineFixture() : PipelineParts(7) {}
     void SetUp() override {
         PipelineParts::SetUp();
         voice.InitVoice();
     }
-    FakeEngine& engine() { return *factory.last; }
     std::string logContent() const { return read("quorperr.log"); }
 };
 
@@ -34,8 +48,9 @@ TEST_F(PipelineFixture, RewritesSelectsVoiceAndWrapsPitchForMarkupVoices) {
     const std::string text = "Wait... #1";
     pipeline.Speak(text);
     EXPECT_EQ(text, "Wait... #1"); // the caller's text is untouched
-    EXPECT_EQ(engine().calls, (std::vector<std::string>{"rate:-3", "volume:70", "purge",
-                                                        "speak:1:<pitch middle=\"3\">Wait.  number 1</pitch>"}));
+    EXPECT_EQ(asked(state),
+              (std::vector<std::string>{"rate:-3", "volume:70", "purge",
+                                        "speak:1:<pitch middle=\"3\">Wait.  number 1</pitch>"}));
     EXPECT_EQ(voice.SpokenText(), "<pitch middle=\"3\">Wait.  number 1</pitch>");
     EXPECT_FALSE(mod.VoiceFailed);
 }
@@ -51,15 +66,16 @@ TEST_F(PipelineFixture, OtherVoicesGetTagsStrippedAndPlainFlags) {
         {"German", "Hallo", "speak:17:Hallo"},
     };
     for (const Case& c : cases) {
-        engine().calls.clear();
+        state.calls.clear();
         mod.Settings.QuorpVoice = c.voiceName;
         pipeline.Speak(c.text);
-        ASSERT_FALSE(engine().calls.empty());
-        EXPECT_EQ(engine().calls.back(), c.sent) << c.voiceName;
+        ASSERT_FALSE(asked(state).empty());
+        EXPECT_EQ(asked(state).back(), c.sent) << c.voiceName;
     }
     mod.Settings.QuorpVoice = "German";
     pipeline.Speak("x");
-    EXPECT_EQ(engine().calls[engine().calls.size() - 5], "voice:German");
+    const auto log = asked(state);
+    EXPECT_EQ(log[log.size() - 5], "voice:de");
 }
 
 TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
@@ -70,33 +86,34 @@ TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
 
     mod.Settings.QuorpVoice = "English (America)";
     pipeline.SAYIT("<b>Say it!</b>");
-    EXPECT_EQ(engine().spoken().back(), "<b>Say it!</b>"); // Say it does not strip
+    EXPECT_EQ(state.spoken.back(), "<b>Say it!</b>"); // Say it does not strip
     EXPECT_EQ(window.log, (std::vector<std::string>{"clearCaption", "showAndRepaint", "focusSayItWindow"}));
 }
 
 TEST_F(PipelineFixture, BusyVoiceWithoutInterruptDropsTheText) {
     mod.MayInterrupt = false;
-    engine().busy = true;
+    state.keepSpeaking();
     pipeline.Speak("dropped");
-    EXPECT_TRUE(engine().spoken().empty());
+    EXPECT_TRUE(state.spoken.empty());
     EXPECT_EQ(window.log, std::vector<std::string>{"clearCaption"});
 
     mod.MayInterrupt = true;
     pipeline.Speak("cuts in");
-    EXPECT_EQ(engine().spoken().size(), 1u);
+    EXPECT_EQ(state.spoken.size(), 1u);
 }
 
 TEST_F(PipelineFixture, FailureLogsOneLineShowsTheSickPictureAndSticks) {
-    engine().failSpeak = true;
+    state.rejectTexts("", markupError);
     pipeline.Speak("hello");
     EXPECT_TRUE(mod.VoiceFailed);
     EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n");
     EXPECT_EQ(window.log.back(), "showVoiceError");
 
-    engine().failSpeak = false;
+    state.clearFaults();
     pipeline.Speak("anything"); // goes straight to the error branch, with no error pending
-    EXPECT_TRUE(engine().spoken().empty());
-    EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
+    EXPECT_TRUE(state.spoken.empty());
+    EXPECT_EQ(logContent(),
+              "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
 
     mod.VoiceFailed = false; // the click on the picture
     pipeline.Speak("");
@@ -115,17 +132,18 @@ TEST_F(PipelineFixture, RandSayRotationAndTermination) {
     auto draws = [&](std::vector<std::string> phrases, int times) {
         mod.PhraseBook.randomPhrases.texts = std::move(phrases);
         core::SpeakingPipeline fresh{mod, voice, window, clock, random}; // nothing said lately
-        engine().calls.clear();
+        state.spoken.clear();
         for (int i = 0; i < times; ++i)
             fresh.RandSay();
-        return engine().spoken();
+        return state.spoken;
     };
     mod.Settings.QuorpVoice = "English (America)";
 
     EXPECT_EQ(draws({"only"}, 3), (std::vector<std::string>{"only", "only", "only"}));
 
     const auto two = draws({"a", "b"}, 6);
-    for (std::size_t i = 1; i < two.size(); ++i) EXPECT_NE(two[i], two[i - 1]);
+    for (std::size_t i = 1; i < two.size(); ++i)
+        EXPECT_NE(two[i], two[i - 1]);
 
     // Many phrases: none of the last n - 1 comes back, and after the first round the order repeats.
     const auto many = draws({"p1", "p2", "p3", "p4", "p5"}, 15);
@@ -150,8 +168,9 @@ namespace {
 // stream as the lip sync does it.
 struct StreamingFixture : ::testing::Test, platform::SpeechEvents {
     core::QuorpMod mod;
-    platform::FakeSpeechEngineFactory factory;
-    platform::FakeSpeechState& state = factory.state();
+    TempFolder folder;
+    FakeSpeechEngineFactory factory;
+    FakeSpeechState& state = factory.state();
     FakePump pump;
     FakeClock clock;
     FakeWindow window;
@@ -166,11 +185,10 @@ struct StreamingFixture : ::testing::Test, platform::SpeechEvents {
     void onEndStream() override { window.hideCharacter(); }
 
     void SetUp() override {
-        mod.ProgramFolder = freshFolderForThisTest("quorp-stream-");
+        mod.ProgramFolder = folder.path();
         pump.onPump = [this] { state.deliverEvents(); };
         voice.InitVoice();
     }
-    void TearDown() override { std::filesystem::remove_all(mod.ProgramFolder); }
 };
 
 } // namespace

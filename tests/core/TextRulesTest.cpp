@@ -1,6 +1,7 @@
 #include "core/ErrorLog.h"
 #include "core/QuorpLife.h"
 #include "core/SpeakingPipeline.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,12 @@ TEST(StripTags, RemovesTagsAndLeavesWhatCannotBeATag) {
     } cases[] = {
         {"plain text", "plain text", 0},
         {"a <b>bold</b> word", "a bold word", 0},
-        {"<b>x</b> and <b>y</b>", "x and y", 0},  // every occurrence of a tag goes at once
+        {"<b>x</b> and <b>y</b>", "x and y", 0}, // every occurrence of a tag goes at once
         {"<<b>>", ">", 0},                       // the tag "<<b>" goes; a lone ">" stays
-        {"a > b < c", "a  b < c", 1},             // the ">" before the only "<" goes, the "<" stays
+        {"a > b < c", "a  b < c", 1},            // the ">" before the only "<" goes, the "<" stays
         {"x > y > <i>z</i>", "x  y  z", 2},
         {"<pitch middle=\"1\">hi</pitch>", "hi", 0},
-        {"<a<b>c>", "c>", 0},                    // nested: the first "<" to the first ">"
+        {"<a<b>c>", "c>", 0}, // nested: the first "<" to the first ">"
         {"no close <", "no close <", 0},
         {"", "", 0},
     };
@@ -138,16 +139,12 @@ TEST(ErrorLog, LineHasDateWithoutLeadingZerosAndAppends) {
               "6-3-2008: Speech Error #-2147200966 Bad markup");
     EXPECT_EQ(ErrorLogLine(june3, {}), "6-3-2008:  Error #0 ");
 
-    const auto folder = std::filesystem::temp_directory_path() / ("quorp-log-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto log = folder / "quorperr.log";
+    const quorp::testing::TempFolder folder;
+    const auto log = folder.file("quorperr.log");
     ASSERT_TRUE(AppendErrorLog(log, "first"));
     ASSERT_TRUE(AppendErrorLog(log, "second"));
-    std::ifstream in(log);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(content, "first\nsecond\n");
-    EXPECT_FALSE(AppendErrorLog(folder / "missing" / "quorperr.log", "x"));
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(folder.read("quorperr.log"), "first\nsecond\n");
+    EXPECT_FALSE(AppendErrorLog(folder.path() / "missing" / "quorperr.log", "x"));
 }
 
 TEST(PhraseDefaults, EmptyCategoriesGetTheirDefaultAndOnlyThreePhrasesMeanSave) {

@@ -2,9 +2,9 @@
 // Test parts for the network: a real HTTP server on loopback with scripted behaviour, a driven clock and
 // NetTimer; and the recording message boxes.
 #include "net/NetTimerSource.h"
-#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/qt/QtEventPump.h"
+#include "tests/support/FakeClock.h"
 
 #include "RecordingBoxes.h"
 
@@ -22,7 +22,7 @@
 namespace quorp::net::test {
 
 // One QApplication for the whole test program, on the offscreen platform.
-class QtTest : public testing::Test {
+class QtTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -125,8 +125,9 @@ private:
 // moment, calls `duringPump`, and then moves the clock on: by one NetTimer interval with a tick while
 // NetTimer runs, by `idleStepMs` otherwise. `heldPumps` first pumps let no real events run, as if the
 // connection took that long.
-class DrivenWait final : public platform::EventPump, public platform::Clock, public NetTimerSource {
+class DrivenWait final : public platform::EventPump, public quorp::testing::FakeClock, public NetTimerSource {
 public:
+    DrivenWait() { ticks = 100'000; }
     void pumpEvents() override {
         ++pumps;
         if (heldPumps > 0) {
@@ -136,19 +137,16 @@ public:
         }
         if (duringPump) duringPump();
         if (running_ && ticking) {
-            now_ += 500;
+            advance(500);
             if (onTick_) onTick_();
         } else {
-            now_ += idleStepMs;
+            advance(idleStepMs);
         }
     }
-    platform::LocalTime localNow() const override { return {}; }
-    std::uint32_t tickCountMs() const override { return now_; }
     void setHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
     void start() override { running_ = true; }
     void stop() override { running_ = false; }
 
-    std::uint32_t now() const { return now_; }
     bool timerRunning() const { return running_; }
 
     int pumps = 0;
@@ -159,7 +157,6 @@ public:
 
 private:
     platform::QtEventPump real_{5};
-    std::uint32_t now_ = 100'000;
     bool running_ = false;
     std::function<void()> onTick_;
 };

@@ -83,8 +83,8 @@ TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
         driven.heldPumps = c.heldPumps;
         QuorpNet net(state, driven, driven, NetOptions{&driven, port});
         std::uint32_t connectedAt = 0;
-        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.now(); });
-        const std::uint32_t start = driven.now();
+        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.tickCountMs(); });
+        const std::uint32_t start = driven.tickCountMs();
 
         EXPECT_EQ(net.fetch(request()), FetchOutcome::NoData) << c.name;
 
@@ -92,12 +92,12 @@ TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
         EXPECT_EQ(net.socket()->state(), QAbstractSocket::UnconnectedState) << c.name;
         if (c.listening) {
             ASSERT_NE(connectedAt, 0u) << c.name;
-            EXPECT_EQ(driven.now() - connectedAt, 15'000u) << c.name;
+            EXPECT_EQ(driven.tickCountMs() - connectedAt, 15'000u) << c.name;
             EXPECT_GE(connectedAt - start, std::uint32_t(c.heldPumps) * 500) << c.name;
             EXPECT_EQ(server.connections(), 1) << c.name;
         } else {
             EXPECT_EQ(connectedAt, 0u) << c.name;
-            EXPECT_EQ(driven.now() - start, 15'000u) << c.name;
+            EXPECT_EQ(driven.tickCountMs() - start, 15'000u) << c.name;
         }
     }
 }
@@ -109,7 +109,7 @@ TEST_F(QuorpNetTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
     QuorpNet net(state, wait, wait, NetOptions{&wait, server.port()});
     std::uint32_t dataAt = 0;
     wait.duringPump = [&] {
-        if (dataAt == 0 && state.NetDataArrived) dataAt = wait.now();
+        if (dataAt == 0 && state.NetDataArrived) dataAt = wait.tickCountMs();
     };
 
     EXPECT_EQ(net.fetch(request()), FetchOutcome::NotClosed);
@@ -117,7 +117,7 @@ TEST_F(QuorpNetTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
     EXPECT_EQ(state.NetReply, test::httpReply("partial").toStdString());
     EXPECT_GE(state.NetTicks, NetTicksMax);
     ASSERT_NE(dataAt, 0u);
-    EXPECT_NEAR(double(wait.now() - dataAt), 15'000.0, 1'000.0);
+    EXPECT_NEAR(double(wait.tickCountMs() - dataAt), 15'000.0, 1'000.0);
     EXPECT_FALSE(ReplyUsable(FetchOutcome::NotClosed, false));
 }
 

@@ -69,7 +69,8 @@ struct ServerCase {
     std::string text;
 };
 
-class UpdateCheckAgainstServer : public UpdateCheckerTest, public testing::WithParamInterface<ServerCase> {};
+class UpdateCheckAgainstServer : public UpdateCheckerTest,
+                                 public ::testing::WithParamInterface<ServerCase> {};
 
 TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
     const ServerCase& c = GetParam();
@@ -93,7 +94,7 @@ TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UpdateCheckAgainstServer,
-    testing::Values(
+    ::testing::Values(
         ServerCase{"up_to_date", "CURRENTVERSION=5.1\r\nMNOTES:\r\nNothing new.\r\nENDMNOTES\r\n", 1, false,
                    "information", UpToDateTitle, UpToDateText},
         ServerCase{"newer_5_10_yes", "CURRENTVERSION=5.10\r\nMNOTES:\r\nFaster.\r\nENDMNOTES\r\n", 1, true,
@@ -153,11 +154,11 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
         QuorpNet net(state, driven, driven, NetOptions{&driven, port});
         std::uint32_t connectedAt = 0;
         std::uint32_t dataAt = 0;
-        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.now(); });
+        QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.tickCountMs(); });
         QObject::connect(net.socket(), &QTcpSocket::readyRead, [&] {
-            if (dataAt == 0) dataAt = driven.now();
+            if (dataAt == 0) dataAt = driven.tickCountMs();
         });
-        const std::uint32_t start = driven.now();
+        const std::uint32_t start = driven.tickCountMs();
 
         check(net);
 
@@ -165,7 +166,7 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
         EXPECT_EQ(boxes.boxes[0].kind, "information") << c.name;
         EXPECT_EQ(boxes.boxes[0].title, c.title) << c.name;
         EXPECT_TRUE(browser.opened.empty());
-        const std::uint32_t end = driven.now();
+        const std::uint32_t end = driven.tickCountMs();
         switch (c.from) {
         case From::Start:
             EXPECT_EQ(end - start, 15'000u) << c.name;

@@ -1,5 +1,6 @@
 #include "phrases/qt/frmPhraseCounter.h"
 #include "phrases/qt/PhraseCounterProgress.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,11 @@ TEST_F(PhraseCounterTest, ThrottledCounterStillStartsAtZero) {
 }
 
 TEST_F(PhraseCounterTest, LoadingLeavesNoWindowBehind) {
-    const fs::path file = fs::temp_directory_path() / ("quorp-counter-" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary) << "PHRASES\r\nPAUSE\r\none\r\ntwo\r\n";
+    const quorp::testing::TempFolder folder;
+    folder.write("phrases.phraseFile", "PHRASES\r\nPAUSE\r\none\r\ntwo\r\n");
     PhraseCounterProgress progress;
     PhraseBook book;
-    LoadPhrases(file, book, progress);
-    fs::remove(file);
+    LoadPhrases(folder.file("phrases.phraseFile"), book, progress);
     EXPECT_EQ(book.randomPhrases.count(), 2);
     EXPECT_EQ(progress.window(), nullptr);
     EXPECT_TRUE(phraseCounters().isEmpty());

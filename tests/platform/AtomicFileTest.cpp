@@ -1,4 +1,5 @@
 #include "platform/posix/AtomicFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorp-atomic-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     void write(const fs::path& path, const std::string& content) const {
         std::ofstream(path, std::ios::binary) << content;
     }
@@ -39,7 +34,8 @@ protected:
         return found;
     }
 
-    fs::path folder;
+    quorp::testing::TempFolder temp;
+    const fs::path folder = temp.path();
 };
 
 // The id of a process that has ended (and been reaped).

@@ -1,4 +1,5 @@
 #include "platform/qt/InotifyFileHint.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,15 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InotifyFileHintTest : public testing::Test {
+class InotifyFileHintTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::path(testing::TempDir()) / "inotify" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / "quorpin.mip";
-    }
     // Lets the kernel's notices arrive; waits at most a second for the hint to say "changed".
     static bool changedWithin(InotifyFileHint& hint, int ms = 1000) {
         QDeadlineTimer deadline(ms);
@@ -31,7 +25,9 @@ protected:
     }
     static void write(const fs::path& path, const char* text) { std::ofstream(path, std::ios::app) << text; }
 
-    fs::path folder, file;
+    quorp::testing::TempFolder temp;
+    const fs::path folder = temp.path();
+    const fs::path file = temp.file("quorpin.mip");
 };
 
 TEST_F(InotifyFileHintTest, TheFirstQuestionIsAlwaysYes) {

@@ -1,4 +1,5 @@
 #include "platform/posix/InstanceLockPath.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@ namespace quorp::platform {
 namespace {
 
 TEST(InstanceLockPathTest, TheLockLiesInAWritableRuntimeFolderOrElseInTmp) {
-    const std::filesystem::path runtime = testing::TempDir();
+    const quorp::testing::TempFolder folder;
+    const std::filesystem::path& runtime = folder.path();
     const std::string inTmp = "/tmp/quorp-1234.lock";
     EXPECT_EQ(InstanceLockPath(runtime.string(), 1234), runtime / "quorp.lock");
     EXPECT_EQ(InstanceLockPath("", 1234), inTmp);

@@ -1,5 +1,6 @@
 #include "platform/posix/ProgramFolder.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -29,9 +30,8 @@ std::string expand(std::string text, const fs::path& root) {
 
 TEST_P(ProgramFolderTest, ChoosesTheFolder) {
     const FolderCase& c = GetParam();
-    const fs::path root = fs::path(::testing::TempDir()) / "program-folder" / c.name;
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const quorp::testing::TempFolder folder;
+    const fs::path& root = folder.path();
     fs::permissions(root, fs::perms::all);
     fs::path executable;
     if (*c.executableFolder) {

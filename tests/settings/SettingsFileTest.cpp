@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,6 @@ private:
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorp-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ini_ = folder_ / "quorp.ini";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::permissions(ini_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     void writeIni(const std::string& content) const { std::ofstream(ini_, std::ios::binary) << content; }
     std::string readIni() const {
         std::ifstream in(ini_, std::ios::binary);
@@ -85,8 +73,9 @@ protected:
         return settings;
     }
 
-    fs::path folder_;
-    fs::path ini_;
+    quorp::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.path();
+    const fs::path ini_ = temp_.file("quorp.ini");
     RecordingEffects effects_;
 };
 

@@ -288,6 +288,29 @@ TEST_F(EspeakEngine, EventsArriveAsTheSoundIsHeard) {
     EXPECT_GT(recorder.events.back().at - words.back(), std::chrono::milliseconds(150));
 }
 
+// The silence an utterance starts with is not played, but a pause asked for is kept, short of that lead-in.
+TEST_F(EspeakEngine, UtterancesOfSilenceStillStreamAndKeepTheirPause) {
+    const struct {
+        std::string sent;
+        int flags;
+        std::chrono::milliseconds atLeast;
+    } cases[] = {
+        {" ", 17, std::chrono::milliseconds(0)},
+        {"<pitch middle=\"1\"> </pitch>", 1, std::chrono::milliseconds(0)},
+        {"<pitch middle=\"1\"><silence msec=\"600\"/></pitch>", 1, std::chrono::milliseconds(400)},
+    };
+    for (const auto& c : cases) {
+        recorder.events.clear();
+        ASSERT_TRUE(speakAndWait(c.sent, c.flags)) << c.sent;
+        const auto& events = recorder.events;
+        EXPECT_EQ(events.front().kind, Event::Start) << c.sent;
+        EXPECT_EQ(events.back().kind, Event::End) << c.sent;
+        EXPECT_EQ(recorder.count(Event::Start), 1) << c.sent;
+        EXPECT_GE(events.back().at - events.front().at, c.atLeast) << c.sent;
+        EXPECT_TRUE(engine->waitUntilDone(0));
+    }
+}
+
 TEST_F(EspeakEngine, QueuedUtterancesAreSpokenInTurnAsStreamsOfTheirOwn) {
     const std::string first = "<pitch middle=\"1\">First one.</pitch>";
     const std::string second = "Second one.";

@@ -1,6 +1,6 @@
 #include "speech/VoiceEngine.h"
 
-#include "platform/fake/FakeSpeechEngine.h"
+#include "tests/support/FakeSpeechEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,18 @@
 #include <vector>
 
 using namespace quorp;
-using platform::FakeSpeechEvent;
+using quorp::testing::FakeSpeechEngineFactory;
+using quorp::testing::FakeSpeechEvent;
+using quorp::testing::FakeSpeechState;
 using Kind = FakeSpeechEvent::Kind;
-using Op = platform::FakeSpeechState::Operation;
+using Op = FakeSpeechState::Operation;
 
 namespace {
 
 // Lets the fake engine's queued events run, as the event loop lets the real engine's run.
 struct DeliveringPump final : platform::EventPump {
-    explicit DeliveringPump(platform::FakeSpeechState& state_) : state(state_) {}
-    platform::FakeSpeechState& state;
+    explicit DeliveringPump(FakeSpeechState& state_) : state(state_) {}
+    FakeSpeechState& state;
     int pumps = 0;                  // every time events were let run
     int blocking = 0;               // of them, the times that may have waited for an event
     std::function<void()> alsoRuns; // a handler whose event was already waiting: runs once, first
@@ -54,8 +56,8 @@ protected:
         state.calls.clear();
         pump.pumps = pump.blocking = 0;
     }
-    platform::FakeSpeechEngineFactory factory;
-    platform::FakeSpeechState& state = factory.state();
+    FakeSpeechEngineFactory factory;
+    FakeSpeechState& state = factory.state();
     DeliveringPump pump{state};
     settings::Settings settings;
     Recorder recorder;
@@ -66,7 +68,7 @@ protected:
 
 TEST_F(VoiceEngineTest, StoppingWithNothingQueuedLetsEventsRunOnceAndPollsOnce) {
     voice.StopSpeech();
-    const std::vector<platform::FakeSpeechState::Call> expected = {
+    const std::vector<FakeSpeechState::Call> expected = {
         {Op::Speak, "", platform::SpeakPurge},
         {Op::WaitUntilDone, "", 10},
     };

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace quorp::platform {
+namespace quorp::testing {
 
 // A desktop whose windows a test opens and closes by title.
-class FakeWindowTitles final : public WindowTitles {
+class FakeWindowTitles final : public platform::WindowTitles {
 public:
     bool available = true;
 
@@ -36,4 +36,4 @@ private:
     std::uint64_t revision_ = 1;
 };
 
-} // namespace quorp::platform
+} // namespace quorp::testing

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
-namespace quorp::platform {
+namespace quorp::testing {
+
+using platform::SpeechError;
+using platform::SpeechEvents;
+using platform::VoiceToken;
 
 // One event a fake engine hands to its sink.
 struct FakeSpeechEvent {
@@ -44,7 +48,9 @@ struct FakeSpeechState {
 
     // --- Behaviour
     std::vector<VoiceToken> voices = defaultVoices();
-    // waitUntilDone answers false this many times after each speak of a text, then true.
+    // waitUntilDone answers false this many times after each speak of a text, then true; UntilFinished: until
+    // the test calls finishSpeaking() or a purge cuts the utterance off.
+    static constexpr int UntilFinished = -1;
     int pollsPerUtterance = 0;
     // The events a speak queues (purges are handled apart). By default a whole stream: StartStream, a Word
     // for every blank-separated piece of the text, EndStream.
@@ -53,15 +59,30 @@ struct FakeSpeechState {
     // Makes `operation` throw `error`, `times` times (negative: every time). Create's error stands for an
     // engine that is not installed.
     void failOn(Operation operation, SpeechError error, int times = -1);
-    void clearFaults() { faults.clear(); }
+    // Takes back what failOn and rejectTexts arranged.
+    void clearFaults() {
+        faults.clear();
+        rejected.reset();
+    }
     // Makes speak throw `error` for every text that holds `fragment`, as the real engine rejects markup it
-    // cannot parse; a purge still goes through.
+    // cannot parse; a purge still goes through. An empty fragment rejects every text, the empty one too.
     void rejectTexts(std::string fragment, SpeechError error) {
         rejected.emplace(std::move(fragment), std::move(error));
+    }
+    // The latest engine speaks from now on, as if an utterance had begun that never ends by itself, until
+    // finishSpeaking() or a purge.
+    void keepSpeaking() { speakingUntilFinished = true; }
+    // Whatever the latest engine was saying is over: waitUntilDone answers true (queued events stay queued).
+    void finishSpeaking() {
+        speakingUntilFinished = false;
+        remainingPolls = 0;
     }
 
     // --- Record
     std::vector<Call> calls;
+    // Every text an engine of the factory took to say (not failed, not rejected, not a bare purge), in order;
+    // kept when the engine is released.
+    std::vector<std::string> spoken;
     int created = 0;
     int destroyed = 0;
     // The properties the latest engine holds.
@@ -74,7 +95,7 @@ struct FakeSpeechState {
     // Hands up to `count` queued events to the sink of the latest engine, in order; returns how many.
     int deliverEvents(int count = 1 << 30);
     // Whether the latest engine still has something to say.
-    bool speaking() const { return remainingPolls > 0; }
+    bool speaking() const { return remainingPolls > 0 || speakingUntilFinished; }
 
     static std::vector<VoiceToken> defaultVoices();
     static std::vector<FakeSpeechEvent> wholeStream(const std::string& text, int flags);
@@ -84,6 +105,7 @@ struct FakeSpeechState {
     SpeechEvents* sink = nullptr;
     const void* sinkOwner = nullptr;
     int remainingPolls = 0;
+    bool speakingUntilFinished = false;
     bool streamOpen = false; // a StartStream has been delivered and its EndStream not yet
 
 private:
@@ -97,7 +119,7 @@ private:
 };
 
 // A speech engine that records what it is asked and says what its state's script tells it to.
-class FakeSpeechEngine final : public SpeechEngine {
+class FakeSpeechEngine final : public platform::SpeechEngine {
 public:
     explicit FakeSpeechEngine(std::shared_ptr<FakeSpeechState> state);
     ~FakeSpeechEngine() override;
@@ -114,11 +136,11 @@ private:
     std::shared_ptr<FakeSpeechState> state_;
 };
 
-class FakeSpeechEngineFactory final : public SpeechEngineFactory {
+class FakeSpeechEngineFactory final : public platform::SpeechEngineFactory {
 public:
     FakeSpeechEngineFactory() : state_(std::make_shared<FakeSpeechState>()) {}
     // Throws what failOn(Create, ...) arranged, as a factory with no engine installed does.
-    std::unique_ptr<SpeechEngine> create() override;
+    std::unique_ptr<platform::SpeechEngine> create() override;
     FakeSpeechState& state() { return *state_; }
 
     // The error of a missing engine, for failOn(Create, ...).
@@ -130,4 +152,4 @@ private:
     std::shared_ptr<FakeSpeechState> state_;
 };
 
-} // namespace quorp::platform
+} // namespace quorp::testing

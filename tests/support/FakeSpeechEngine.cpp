@@ -1,9 +1,11 @@
-#include "platform/fake/FakeSpeechEngine.h"
+#include "tests/support/FakeSpeechEngine.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace quorp::platform {
+namespace quorp::testing {
+
+using platform::SpeakPurge;
 
 namespace {
 
@@ -121,6 +123,7 @@ FakeSpeechEngine::FakeSpeechEngine(std::shared_ptr<FakeSpeechState> state) : sta
     state_->volume = 100;
     state_->pending.clear();
     state_->remainingPolls = 0;
+    state_->speakingUntilFinished = false;
     state_->streamOpen = false;
 }
 
@@ -131,6 +134,7 @@ FakeSpeechEngine::~FakeSpeechEngine() {
         state_->sinkOwner = nullptr;
         state_->pending.clear();
         state_->remainingPolls = 0;
+        state_->speakingUntilFinished = false;
     }
 }
 
@@ -168,23 +172,30 @@ void FakeSpeechEngine::setVolume(int volume) {
 void FakeSpeechEngine::speak(const std::string& text, int flags) {
     state_->calls.push_back({FakeSpeechState::Operation::Speak, text, flags});
     state_->maybeFail(FakeSpeechState::Operation::Speak);
-    if (state_->rejected && !text.empty() && text.find(state_->rejected->first) != std::string::npos)
+    const bool barePurge = text.empty() && (flags & SpeakPurge);
+    if (state_->rejected && !barePurge && text.find(state_->rejected->first) != std::string::npos)
         throw state_->rejected->second;
+    if (!barePurge) state_->spoken.push_back(text);
     if (flags & SpeakPurge) {
         // Like the real engine: what is queued is dropped, and a stream already seen is ended.
         state_->pending.clear();
         state_->remainingPolls = 0;
+        state_->speakingUntilFinished = false;
         if (state_->streamOpen) state_->pending.push_back({FakeSpeechEvent::Kind::EndStream, 0, 0});
     }
     if (text.empty()) return;
     for (const FakeSpeechEvent& event : state_->script(text, flags))
         state_->pending.push_back(event);
-    state_->remainingPolls = std::max(state_->remainingPolls, 0) + state_->pollsPerUtterance;
+    if (state_->pollsPerUtterance == FakeSpeechState::UntilFinished)
+        state_->speakingUntilFinished = true;
+    else
+        state_->remainingPolls = std::max(state_->remainingPolls, 0) + state_->pollsPerUtterance;
 }
 
 bool FakeSpeechEngine::waitUntilDone(int timeoutMs) {
     state_->calls.push_back({FakeSpeechState::Operation::WaitUntilDone, "", timeoutMs});
     state_->maybeFail(FakeSpeechState::Operation::WaitUntilDone);
+    if (state_->speakingUntilFinished) return false;
     if (state_->remainingPolls > 0) {
         --state_->remainingPolls;
         return false;
@@ -203,10 +214,10 @@ void FakeSpeechEngine::setEventSink(SpeechEvents* sink) {
     }
 }
 
-std::unique_ptr<SpeechEngine> FakeSpeechEngineFactory::create() {
+std::unique_ptr<platform::SpeechEngine> FakeSpeechEngineFactory::create() {
     state_->calls.push_back({FakeSpeechState::Operation::Create, "", 0});
     state_->maybeFail(FakeSpeechState::Operation::Create);
     return std::make_unique<FakeSpeechEngine>(state_);
 }
 
-} // namespace quorp::platform
+} // namespace quorp::testing

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeSpeechEngine.h"
+#include "tests/support/FakeSpeechEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace quorp::platform;
+using namespace quorp::testing;
 using Kind = FakeSpeechEvent::Kind;
 using Op = FakeSpeechState::Operation;
 
@@ -126,6 +127,57 @@ TEST_F(FakeEngine, WaitUntilDoneAnswersFalseForTheArrangedPolls) {
     EXPECT_FALSE(engine->waitUntilDone(0));
     EXPECT_FALSE(engine->waitUntilDone(10));
     EXPECT_TRUE(engine->waitUntilDone(10));
+}
+
+TEST_F(FakeEngine, AnUtteranceHeldUntilFinishedEndsOnlyWhenTheTestOrAPurgeEndsIt) {
+    struct Case {
+        const char* name;
+        bool held;           // every utterance is held (pollsPerUtterance = UntilFinished)
+        bool keptSpeaking;   // keepSpeaking() after the speak instead
+        const char* endedBy; // "finish" or "purge"
+    } cases[] = {
+        {"held, finished by the test", true, false, "finish"},
+        {"held, purged", true, false, "purge"},
+        {"kept speaking, finished by the test", false, true, "finish"},
+        {"kept speaking, purged", false, true, "purge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.pollsPerUtterance = c.held ? FakeSpeechState::UntilFinished : 0;
+        engine->speak("on and on", 1);
+        if (c.keptSpeaking) state.keepSpeaking();
+        for (int poll = 0; poll < 50; ++poll)
+            ASSERT_FALSE(engine->waitUntilDone(10));
+        EXPECT_TRUE(state.speaking());
+        if (std::string(c.endedBy) == "finish")
+            state.finishSpeaking();
+        else
+            engine->speak("", SpeakPurge);
+        EXPECT_FALSE(state.speaking());
+        EXPECT_TRUE(engine->waitUntilDone(10));
+    }
+}
+
+TEST_F(FakeEngine, SpokenHoldsWhatWasTakenToSayAcrossEngines) {
+    engine->speak("one", 1);
+    engine->speak("", SpeakPurge); // a bare purge says nothing
+    engine->speak("", 1);          // an empty text is still said
+    state.rejectTexts("bad", SpeechError(-2147200966, "fake", "Markup is not valid"));
+    EXPECT_THROW(engine->speak("bad markup", 1), SpeechError);
+    state.failOn(Op::Speak, SpeechError(-1, "fake", "gone"), 1);
+    EXPECT_THROW(engine->speak("two", 1), SpeechError);
+    engine = factory.create(); // the first engine is released
+    engine->speak("three", 1);
+    EXPECT_EQ(state.spoken, (std::vector<std::string>{"one", "", "three"}));
+
+    // An empty fragment rejects every text, the empty one too, but lets purges through; clearFaults takes
+    // it back.
+    state.rejectTexts("", SpeechError(-2147200966, "fake", "Markup is not valid"));
+    EXPECT_THROW(engine->speak("", 1), SpeechError);
+    EXPECT_NO_THROW(engine->speak("", SpeakPurge));
+    state.clearFaults();
+    EXPECT_NO_THROW(engine->speak("bad markup", 1));
+    EXPECT_EQ(state.spoken.back(), "bad markup");
 }
 
 TEST_F(FakeEngine, FaultsAreRaisedAsArrangedAndTheCallStillRecorded) {
