@@ -41,6 +41,7 @@ public:
     void CheckWindows() override {}
     void WeatherQuorp(const std::string& zipCode) override { weather_.WeatherQuorp(zipCode); }
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
+    bool SpeechBeingStopped() override { return voice_.Purging(); }
 
 private:
     core::SpeakingPipeline& pipeline_;
