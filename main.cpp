@@ -47,6 +47,7 @@ public:
     void CheckWindows() override { windows_.CheckWindows(); }
     void WeatherQuorp(const std::string& zipCode) override { weather_.WeatherQuorp(zipCode); }
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
+    bool SpeechBeingStopped() override { return voice_.Purging(); }
 
 private:
     core::SpeakingPipeline& pipeline_;

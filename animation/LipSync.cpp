@@ -59,9 +59,9 @@ bool LipSync::show(int entry, std::string_view overlayKey) {
 
 // One frame per viseme. The mouth is frame entry v; the overlay carries face and eyes. ZANDO has no eye
 // frames, and its mouth pictures are whole portraits: laying its full face over them would hide every
-// mouth, so the portrait of the mouth is shown by itself. Otherwise the eyes narrow or close on some sounds (the blink)
-// and follow the pointer on the others. A step that cannot be done (a missing frame, a failed pointer
-// query) is skipped and the picture keeps what it had. The first viseme of an utterance that is not
+// mouth, so the portrait of the mouth is shown by itself. Otherwise the eyes narrow or close on some sounds
+// (the blink) and follow the pointer on the others. A step that cannot be done (a missing frame, a failed
+// pointer query) is skipped and the picture keeps what it had. The first viseme of an utterance that is not
 // silence then places the window, unless the engine is being purged: an utterance with nothing to say
 // (an empty text raises silence only) never shows the character.
 void LipSync::Viseme(int CurrentVisemeId) {

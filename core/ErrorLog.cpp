@@ -18,7 +18,6 @@ PendingError PendingErrorOf(const std::exception_ptr& failure) {
     }
 }
 
-
 std::string ErrorLogLine(const platform::LocalTime& date, const PendingError& error) {
     return std::to_string(date.month) + "-" + std::to_string(date.day) + "-" + std::to_string(date.year) +
            ": " + error.source + " Error #" + std::to_string(error.number) + " " + error.description;

@@ -47,7 +47,8 @@ bool QuorpLife::Start() {
     } catch (...) {
     }
 
-    const std::string greeting = mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
+    const std::string greeting =
+        mod.PhraseBook.greetings.phrase(p_.random.drawIndex(mod.PhraseBook.greetings.count()));
     try {
         p_.pipeline.SpeakShaped(greeting, OtherVoiceTags::Strip);
         const std::string greetingSpoken = p_.voice.SpokenText();

@@ -60,6 +60,7 @@ void Scheduler::StartWeatherQuiet() {
 }
 
 void Scheduler::Tick() {
+    if (p_.actions.SpeechBeingStopped()) return;
     runStep([this] { ReadInbox(); });
     runStep([this] {
         if (Settings::isOn(p_.settings.SpeakWindows)) p_.actions.CheckWindows();

@@ -33,6 +33,9 @@ public:
     virtual void WeatherQuorp(const std::string& zipCode) = 0;
     // True while the character is still speaking; queued inbox texts wait for it.
     virtual bool IsSpeaking() { return false; }
+    // True while an utterance is being stopped so that another can start (the stop lets events run, and
+    // with them this timer's ticks).
+    virtual bool SpeechBeingStopped() { return false; }
 };
 
 // The scheduler's counters and flags; all start at 0 or false.
@@ -65,10 +68,12 @@ public:
     };
     explicit Scheduler(Parts parts);
 
-    // One tick of `timRandomPhrase`. Each step that fails (throws) is skipped and the next one runs;
-    // nothing leaves this function as an exception. A tick may run inside another one while a call-out
-    // lets pending events run (a weather report waits for the network); it sees the counters as the outer
-    // tick left them before the call-out.
+    // One tick of `timRandomPhrase`. A tick that comes while speech is being stopped is dropped: what it
+    // would say would start inside the stop and hold up the utterance that is about to begin (the greeting
+    // would wait behind an inbox text instead of being cut by it a tick later). Each step that fails
+    // (throws) is skipped and the next one runs; nothing leaves this function as an exception. A tick may run
+    // inside another one while a call-out lets pending events run (a weather report waits for the network);
+    // it sees the counters as the outer tick left them before the call-out.
     void Tick();
 
     // The weather report calls this when it starts: random phrases are held off for the next 600 ticks,

@@ -198,7 +198,8 @@ SpeakingPipeline::SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, Ch
                                    const platform::Clock& clock, Random& random)
     : mod_(mod), voice_(voice), window_(window), clock_(clock), random_(random) {}
 
-ShapedText SpeakingPipeline::shape(const std::string& text, PitchForm form, bool stripTagsForOtherVoices) const {
+ShapedText SpeakingPipeline::shape(const std::string& text, PitchForm form,
+                                   bool stripTagsForOtherVoices) const {
     if (voice_.IsMicrosoftVoice())
         return {speech::VoiceEngine::WrapPitch(text, PitchText(mod_.Settings.PitchValue, form)),
                 platform::SpeakAsync};
@@ -206,7 +207,8 @@ ShapedText SpeakingPipeline::shape(const std::string& text, PitchForm form, bool
             platform::SpeakAsync | platform::SpeakIsNotXml};
 }
 
-ShapedText SpeakingPipeline::ShapeWithBlankPitch(const std::string& text, bool stripTagsForOtherVoices) const {
+ShapedText SpeakingPipeline::ShapeWithBlankPitch(const std::string& text,
+                                                 bool stripTagsForOtherVoices) const {
     return shape(text, PitchForm::LeadingBlankWhenNonNegative, stripTagsForOtherVoices);
 }
 
@@ -298,7 +300,8 @@ void SpeakingPipeline::RandSay() {
             std::vector<int> fresh;
             for (int number = 1; number <= count; ++number)
                 if (!isRecent(number)) fresh.push_back(number);
-            if (!fresh.empty()) drawn = fresh[static_cast<std::size_t>(random_.drawIndex(int(fresh.size())) - 1)];
+            if (!fresh.empty())
+                drawn = fresh[static_cast<std::size_t>(random_.drawIndex(int(fresh.size())) - 1)];
         }
     }
 

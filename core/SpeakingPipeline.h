@@ -30,7 +30,7 @@ struct ShapedText {
 };
 
 enum class PitchForm {
-    Bare,              // "1", "-3": what Speak writes
+    Bare,                       // "1", "-3": what Speak writes
     LeadingBlankWhenNonNegative // " 1", "-3": the greeting, the goodbye, the Say it and psychic paths
 };
 std::string PitchText(int pitch, PitchForm form);

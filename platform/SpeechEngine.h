@@ -47,8 +47,8 @@ public:
     // `optional` ("Language=409" or empty) first; otherwise in the engine's stable order.
     virtual std::vector<VoiceToken> getVoices(const std::string& required, const std::string& optional) = 0;
     virtual void setVoice(const VoiceToken& voice) = 0;
-    virtual void setRate(int rate) = 0;       // -10..10, 0 is the engine's normal speed
-    virtual void setVolume(int volume) = 0;   // 0..100
+    virtual void setRate(int rate) = 0;     // -10..10, 0 is the engine's normal speed
+    virtual void setVolume(int volume) = 0; // 0..100
     // Throws SpeechError when the text cannot be spoken (markup the engine cannot parse, for one).
     virtual void speak(const std::string& text, int flags) = 0;
     // True when nothing is left to speak; blocks at most timeoutMs.

@@ -8,7 +8,9 @@ VoiceEngine::VoiceEngine(platform::SpeechEngineFactory& factory, platform::Event
                          const settings::Settings& settings, platform::SpeechEvents& events)
     : factory_(factory), pump_(pump), settings_(settings), events_(events) {}
 
-VoiceEngine::~VoiceEngine() { Release(); }
+VoiceEngine::~VoiceEngine() {
+    Release();
+}
 
 void VoiceEngine::InitVoice() {
     try {
@@ -77,17 +79,24 @@ void VoiceEngine::WaitUntilSpoken(int pollMs) {
     }
 }
 
-bool VoiceEngine::IsIdle() { return engine().waitUntilDone(0); }
+bool VoiceEngine::IsIdle() {
+    return engine().waitUntilDone(0);
+}
 
-bool VoiceEngine::WaitUntilDone(int timeoutMs) { return engine().waitUntilDone(timeoutMs); }
+bool VoiceEngine::WaitUntilDone(int timeoutMs) {
+    return engine().waitUntilDone(timeoutMs);
+}
 
 std::vector<std::string> VoiceEngine::VoicePop() {
     std::vector<std::string> descriptions;
-    for (const auto& voice : engine().getVoices("", "")) descriptions.push_back(voice.description);
+    for (const auto& voice : engine().getVoices("", ""))
+        descriptions.push_back(voice.description);
     return descriptions;
 }
 
-bool VoiceEngine::IsMicrosoftVoice() const { return settings_.QuorpVoice.compare(0, 9, "Microsoft") == 0; }
+bool VoiceEngine::IsMicrosoftVoice() const {
+    return settings_.QuorpVoice.compare(0, 9, "Microsoft") == 0;
+}
 
 std::string VoiceEngine::WrapPitch(const std::string& text, const std::string& pitchText) {
     return "<pitch middle=\"" + pitchText + "\">" + text + "</pitch>";

@@ -103,7 +103,8 @@ bool isChildStructureEvent(std::uint8_t type) {
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
     const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return found;
@@ -114,8 +115,8 @@ std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t
                                       xcb_atom_t type) {
     std::vector<std::uint32_t> items;
     if (name == XCB_ATOM_NONE) return items;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 4096), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, 4096), nullptr);
     if (reply != nullptr && reply->format == 32) {
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
         items.assign(values, values + xcb_get_property_value_length(reply) / 4);
@@ -127,7 +128,8 @@ std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t
 // The child of the root window that holds `window` (a window manager's frame, or the window itself).
 xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
     for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         if (tree == nullptr) return XCB_WINDOW_NONE;
         const xcb_window_t parent = tree->parent;
         std::free(tree);
@@ -171,15 +173,17 @@ void KeepOnTop::lowerAboveTheDesktop() {
         const std::vector<std::uint32_t> types = property32(connection, client, type, XCB_ATOM_ATOM);
         if (std::find(types.begin(), types.end(), desktop) != types.end()) highestDesktop = client;
     }
-    const xcb_window_t sibling =
-        highestDesktop == XCB_WINDOW_NONE ? xcb_window_t{XCB_WINDOW_NONE} : topLevelOf(connection, highestDesktop, root);
+    const xcb_window_t sibling = highestDesktop == XCB_WINDOW_NONE
+                                     ? xcb_window_t{XCB_WINDOW_NONE}
+                                     : topLevelOf(connection, highestDesktop, root);
     const auto ours = static_cast<xcb_window_t>(window_.winId());
     if (sibling == XCB_WINDOW_NONE) {
         const std::uint32_t values[] = {XCB_STACK_MODE_BELOW};
         xcb_configure_window(connection, ours, XCB_CONFIG_WINDOW_STACK_MODE, values);
     } else {
         const std::uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(connection, ours, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_configure_window(connection, ours, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
     }
     xcb_flush(connection);
 }
@@ -196,8 +200,8 @@ void KeepOnTop::watch(bool on) {
     if (on) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         root_ = xcb_setup_roots_iterator(setup).data->root;
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root_), nullptr);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, root_), nullptr);
         if (attributes == nullptr) return;
         rootMask_ = attributes->your_event_mask;
         std::free(attributes);

@@ -15,9 +15,9 @@ CharacterAnimator::CharacterAnimator(frmQuorpMain& window, const speech::VoiceEn
       view_(std::make_unique<animation::qt::LabelCharacterView>(
           *window.picture(), *window.caption(),
           [&window] { return window.geometryTwips().width / animation::TwipsPerPixel; })),
-      lipSync_(
-          settings, frames_, placement_.edges(),
-          {cursor_, *view_, *this, [this] { PlaceCharacter(); }, [&window] { window.hideCharacterAfterGrace(); }}) {}
+      lipSync_(settings, frames_, placement_.edges(),
+               {cursor_, *view_, *this, [this] { PlaceCharacter(); },
+                [&window] { window.hideCharacterAfterGrace(); }}) {}
 
 // On a screen of more device pixels than pixels the frames drawn at twice their size are shown, pixel for
 // pixel, rather than the small ones blown up; the sick picture likewise.

@@ -17,8 +17,8 @@ class frmQuorpMain;
 // events, and the window's placement for each utterance.
 class CharacterAnimator final : public platform::SpeechEvents, private animation::SpeechStatus {
 public:
-    CharacterAnimator(frmQuorpMain& window, const speech::VoiceEngine& voice, const settings::Settings& settings,
-                      Random& random, animation::PictureSource& pictures);
+    CharacterAnimator(frmQuorpMain& window, const speech::VoiceEngine& voice,
+                      const settings::Settings& settings, Random& random, animation::PictureSource& pictures);
 
     void LoadFrames();
     void setBackColor(std::uint32_t colour) { frames_.setBackColor(colour); }

@@ -80,8 +80,9 @@ void frmQuorpMain::buildMenu() {
     mpopupsys = new QMenu(this);
     mpopupsys->setObjectName("mpopupsys");
     for (const MenuEntry& entry : PopupEntries) {
-        QAction* action = QString(entry.caption) == "-" ? mpopupsys->addSeparator()
-                                                        : mpopupsys->addAction(QString::fromLatin1(entry.caption));
+        QAction* action = QString(entry.caption) == "-"
+                              ? mpopupsys->addSeparator()
+                              : mpopupsys->addAction(QString::fromLatin1(entry.caption));
         action->setObjectName(QString::fromLatin1(entry.name));
         entries_[action->objectName()] = action;
     }
@@ -108,7 +109,9 @@ void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
     if (!isVisible()) show();
 }
 
-void frmQuorpMain::clearCaption() { lblthought->clear(); }
+void frmQuorpMain::clearCaption() {
+    lblthought->clear();
+}
 
 void frmQuorpMain::showVoiceError() {
     setGeometryTwips({0, 0, 1237, 892});
@@ -127,7 +130,9 @@ void frmQuorpMain::focusSayItWindow() {
         if (window->objectName() == "frmQuorpSpeak" && window->isVisible()) window->activateWindow();
 }
 
-void frmQuorpMain::hideCharacter() { setGeometryTwips({-10, -10, 0, 0}); }
+void frmQuorpMain::hideCharacter() {
+    setGeometryTwips({-10, -10, 0, 0});
+}
 
 void frmQuorpMain::hideCharacterAfterGrace() {
     if (isVisible())
@@ -180,15 +185,21 @@ void frmQuorpMain::quit() {
     QCoreApplication::quit();
 }
 
-void frmQuorpMain::setMayInterrupt(bool mayInterrupt) { mod_.MayInterrupt = mayInterrupt; }
+void frmQuorpMain::setMayInterrupt(bool mayInterrupt) {
+    mod_.MayInterrupt = mayInterrupt;
+}
 
 void frmQuorpMain::setBackColor(std::uint32_t colour) {
     if (animator_) animator_->setBackColor(colour);
 }
 
-void frmQuorpMain::clearOpacity() { setWindowOpacity(1.0); }
+void frmQuorpMain::clearOpacity() {
+    setWindowOpacity(1.0);
+}
 
-void frmQuorpMain::setOpacity(int alpha) { setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
+void frmQuorpMain::setOpacity(int alpha) {
+    setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
 
 void frmQuorpMain::setMenuEntryEnabled(const std::string& entry, bool enabled) {
     const auto found = entries_.find(QString::fromStdString(entry));

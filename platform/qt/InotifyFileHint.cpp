@@ -13,7 +13,8 @@ InotifyFileHint::InotifyFileHint(const std::string& path, QObject* parent) : QOb
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return;
     const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    if (inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB) < 0) {
+    if (inotify_add_watch(fd_, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB) < 0) {
         ::close(fd_);
         fd_ = -1;
         return;

@@ -15,6 +15,8 @@ LockFileInstanceGuard::LockFileInstanceGuard(const QString& lockPath)
     lock_->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
 }
 
-bool LockFileInstanceGuard::acquire() { return lock_->isLocked() || lock_->tryLock(0); }
+bool LockFileInstanceGuard::acquire() {
+    return lock_->isLocked() || lock_->tryLock(0);
+}
 
 } // namespace quorp::platform

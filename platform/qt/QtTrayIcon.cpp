@@ -41,7 +41,9 @@ void QtTrayIcon::remove() {
     icon_.hide();
 }
 
-bool QtTrayIcon::isShown() const { return icon_.isVisible(); }
+bool QtTrayIcon::isShown() const {
+    return icon_.isVisible();
+}
 
 void QtTrayIcon::showMenu() {
     if (menu_) menu_->popup(QCursor::pos());

@@ -10,8 +10,8 @@ LocalTime SystemClock::localNow() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1, local.tm_hour, local.tm_min,
-            local.tm_sec};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 std::uint32_t SystemClock::tickCountMs() const {

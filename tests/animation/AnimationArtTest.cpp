@@ -33,29 +33,29 @@ TEST(AnimationArt, EveryStyleBuildsCompleteFramesThatComposeWithoutMask) {
     FrameSet frames;
     frames.setBackColor(0x00FF00); // green: a colour no frame's mask may leave behind
     for (int scale : {1, 2})
-    for (const StyleSize& s : styles) {
-        SCOPED_TRACE(std::string(s.style) + " at scale " + std::to_string(scale));
-        ScaledPictureSource art(plain, scale);
-        LoadFrames(frames, s.style, art);
-        ASSERT_EQ(frames.count(), s.entries);
-        for (int index = 1; index <= frames.count(); ++index) {
-            const Image* frame = frames.frame(index);
-            ASSERT_NE(frame, nullptr) << "entry " << index;
-            EXPECT_EQ(frame->width, s.width * scale);
-            EXPECT_EQ(frame->height, s.height * scale);
-        }
-        const std::vector<std::string_view> overlays =
-            s.entries == 22 ? std::vector<std::string_view>{KeyFull}
-                            : std::vector<std::string_view>{KeyFull,     KeyEyeClosed, KeyEyeNarrow,
-                                                            KeyLookLeft, KeyLookDown,  KeyLookUp};
-        Image out;
-        for (std::string_view key : overlays)
-            for (int entry = 2; entry <= 22; ++entry) {
-                ASSERT_TRUE(frames.ComposeFrame(entry, key, out));
-                EXPECT_TRUE(std::none_of(out.pixels.begin(), out.pixels.end(), isMask))
-                    << "entry " << entry << " under " << key;
+        for (const StyleSize& s : styles) {
+            SCOPED_TRACE(std::string(s.style) + " at scale " + std::to_string(scale));
+            ScaledPictureSource art(plain, scale);
+            LoadFrames(frames, s.style, art);
+            ASSERT_EQ(frames.count(), s.entries);
+            for (int index = 1; index <= frames.count(); ++index) {
+                const Image* frame = frames.frame(index);
+                ASSERT_NE(frame, nullptr) << "entry " << index;
+                EXPECT_EQ(frame->width, s.width * scale);
+                EXPECT_EQ(frame->height, s.height * scale);
             }
-    }
+            const std::vector<std::string_view> overlays =
+                s.entries == 22 ? std::vector<std::string_view>{KeyFull}
+                                : std::vector<std::string_view>{KeyFull,     KeyEyeClosed, KeyEyeNarrow,
+                                                                KeyLookLeft, KeyLookDown,  KeyLookUp};
+            Image out;
+            for (std::string_view key : overlays)
+                for (int entry = 2; entry <= 22; ++entry) {
+                    ASSERT_TRUE(frames.ComposeFrame(entry, key, out));
+                    EXPECT_TRUE(std::none_of(out.pixels.begin(), out.pixels.end(), isMask))
+                        << "entry " << entry << " under " << key;
+                }
+        }
 }
 
 } // namespace

@@ -32,7 +32,9 @@ struct Style {
 };
 
 // How a style is named in test output.
-void PrintTo(const Style& style, std::ostream* out) { *out << style.key; }
+void PrintTo(const Style& style, std::ostream* out) {
+    *out << style.key;
+}
 
 const Style kStyles[] = {
     {"NORMAL", "imgquorpfull", "imgmouth", "img", {78, 55}, false},
@@ -220,9 +222,9 @@ TEST(ArtCatalogue, EveryPictureIsDrawnAtTwiceItsSizeWithTheSameMask) {
         int differing = 0;
         for (int y = 0; y < single.height(); ++y)
             for (int x = 0; x < single.width(); ++x) {
-                const int quarter = isMask(doubled.pixel(2 * x, 2 * y)) + isMask(doubled.pixel(2 * x + 1, 2 * y)) +
-                                    isMask(doubled.pixel(2 * x, 2 * y + 1)) +
-                                    isMask(doubled.pixel(2 * x + 1, 2 * y + 1));
+                const int quarter =
+                    isMask(doubled.pixel(2 * x, 2 * y)) + isMask(doubled.pixel(2 * x + 1, 2 * y)) +
+                    isMask(doubled.pixel(2 * x, 2 * y + 1)) + isMask(doubled.pixel(2 * x + 1, 2 * y + 1));
                 if (isMask(single.pixel(x, y)) ? quarter < 2 : quarter > 2) ++differing;
             }
         EXPECT_LT(differing, single.width() * single.height() / 50) << name.toStdString();

@@ -74,7 +74,9 @@ struct RecordingActions : SchedulerActions {
     void RandSay() override { record("RandSay", ""); }
     void CheckWindows() override { record("CheckWindows", ""); }
     bool IsSpeaking() override { return speaking; }
+    bool SpeechBeingStopped() override { return stopping; }
     bool speaking = false;
+    bool stopping = false;
     void WeatherQuorp(const std::string& zipCode) override {
         record("WeatherQuorp", zipCode);
         if (duringWeather) duringWeather();
@@ -424,6 +426,23 @@ TEST_F(SchedulerTest, TheInboxTextIsSpokenOnTheTickAndTheFileEmptied) {
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
     withInbox.Tick();
     EXPECT_EQ(actions.only("Speak").size(), 1u);
+}
+
+// A tick inside the stop that comes before an utterance would start its text in the middle of that stop,
+// and the utterance would then wait behind it: the tick is dropped and the text is said a tick later.
+TEST_F(SchedulerTest, NothingIsSaidWhileSpeechIsBeingStopped) {
+    const quorp::testing::TempFolder folder;
+    Inbox inbox(inboxHolding(folder, "\"Hello, world\"\r\n"));
+    Scheduler withInbox({clock, idle, settings, time, actions, &inbox});
+    startAt(at(10, 1, 0));
+    actions.stopping = true;
+    for (int tick = 0; tick < 20; ++tick)
+        withInbox.Tick();
+    EXPECT_TRUE(actions.calls.empty());
+    actions.stopping = false;
+    withInbox.Tick();
+    ASSERT_EQ(actions.only("Speak").size(), 1u);
+    EXPECT_EQ(actions.only("Speak")[0].text, "Hello, world");
 }
 
 TEST_F(SchedulerTest, AnInboxThatIsASymbolicLinkIsNotSpokenNorEmptiedAndLoggedOnce) {
