@@ -1,7 +1,7 @@
 // The window announcer's passes against a fake desktop, with the title list in a temporary folder.
 #include "announcer/WindowAnnouncer.h"
-#include "tests/support/FakeWindowTitles.h"
 #include "platform/posix/AtomicFile.h"
+#include "tests/support/FakeWindowTitles.h"
 
 #include <gtest/gtest.h>
 
