@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""CPU used by an idle quorp over a minute, as a ratio to a bare Qt program with a 100 ms timer measured in
+"""CPU used by an idle quorp over 45 seconds, as a ratio to a bare Qt program with a 100 ms timer measured in
 the same run, and quorp's resident memory. Usage: bench/idle_cpu.py [BUILD_DIR] [SECONDS]"""
 import os
 import subprocess
@@ -10,7 +10,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 import quorp_desktop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(quorp_desktop.TOP, "build"))
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
+# The first random phrase comes a minute after start (IdleTime "1 Minute"): the window ends before it.
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 45
 quorp_desktop.BINARY = os.path.join(build, "quorp")
 quorp_desktop.ensure_desktop()
 
@@ -62,7 +63,7 @@ program.kill()
 without_windows.kill()
 ratio = used_quorp / used_bare if used_bare > 0 else float("inf")
 print(f"idle for {seconds:.0f} s: quorp {used_quorp * 1000:.0f} ms CPU ({used_quorp / seconds * 100:.2f}% of a core), "
-      f"bare Qt timer {used_bare * 1000:.0f} ms; ratio {ratio:.2f} (target at most 1.5; at most 2 with SpeakWindows)")
+      f"bare Qt timer {used_bare * 1000:.0f} ms; ratio {ratio:.2f} (target: at most 2 with SpeakWindows on, the default)")
 print(f"quorp without the window announcer (SpeakWindows=OFF): {used_without * 1000:.0f} ms CPU, "
-      f"ratio {used_without / used_bare if used_bare > 0 else float('inf'):.2f}")
+      f"ratio {used_without / used_bare if used_bare > 0 else float('inf'):.2f} (target at most 1.5)")
 print(f"resident memory: quorp {rss / 1024:.1f} MiB, bare Qt program {bare_rss / 1024:.1f} MiB")
