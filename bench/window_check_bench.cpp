@@ -8,6 +8,7 @@
 
 #include "announcer/WindowAnnouncer.h"
 #include "platform/x11/X11WindowTitles.h"
+#include "platform/x11/XcbAtom.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -24,15 +25,6 @@ using namespace quorp;
 
 constexpr int WindowCount = 50;
 
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 // Fifty windows with titles, half with _NET_WM_NAME and half with WM_NAME only, on the client list.
 struct Desktop {
     xcb_connection_t* connection = nullptr;
@@ -42,8 +34,8 @@ struct Desktop {
         connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection)) return;
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        const xcb_atom_t netWmName = intern(connection, "_NET_WM_NAME");
-        const xcb_atom_t utf8 = intern(connection, "UTF8_STRING");
+        const xcb_atom_t netWmName = platform::InternAtom(connection, "_NET_WM_NAME");
+        const xcb_atom_t utf8 = platform::InternAtom(connection, "UTF8_STRING");
         for (int i = 0; i < WindowCount; ++i) {
             const xcb_window_t window = xcb_generate_id(connection);
             xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 100, 100, 0,
@@ -56,8 +48,8 @@ struct Desktop {
             windows.push_back(window);
         }
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root,
-                            intern(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, WindowCount,
-                            windows.data());
+                            platform::InternAtom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
+                            WindowCount, windows.data());
         sync();
     }
     void sync() {

@@ -1,5 +1,7 @@
 #include "animation/qt/QtAnimation.h"
 
+#include "platform/x11/XcbAtom.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -101,15 +103,6 @@ bool isChildStructureEvent(std::uint8_t type) {
     }
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-}
-
 // A window property of 32-bit items (atoms, windows), empty when it is missing.
 std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
                                       xcb_atom_t type) {
@@ -164,12 +157,13 @@ void KeepOnTop::lowerAboveTheDesktop() {
         return;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t desktop = atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t type = platform::InternAtom(connection, "_NET_WM_WINDOW_TYPE", true);
+    const xcb_atom_t desktop = platform::InternAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP", true);
     // The window manager's clients from the bottom of the stack up; the desktop's windows lie lowest.
     xcb_window_t highestDesktop = XCB_WINDOW_NONE;
     for (std::uint32_t client :
-         property32(connection, root, atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW)) {
+         property32(connection, root, platform::InternAtom(connection, "_NET_CLIENT_LIST_STACKING", true),
+                    XCB_ATOM_WINDOW)) {
         const std::vector<std::uint32_t> types = property32(connection, client, type, XCB_ATOM_ATOM);
         if (std::find(types.begin(), types.end(), desktop) != types.end()) highestDesktop = client;
     }

@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowTitles.h"
 
+#include "platform/x11/XcbAtom.h"
+
 #include "text/IncomingText.h"
 
 #include <xcb/xcb.h>
@@ -12,15 +14,6 @@
 namespace quorp::platform {
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 // Enough for any sensible title; a longer one is cut there.
 constexpr std::uint32_t MaxTitleLongs = 4096;
@@ -43,8 +36,8 @@ struct Atoms {
 };
 
 Atoms internAtoms(xcb_connection_t* connection) {
-    return {intern(connection, "_NET_CLIENT_LIST"), intern(connection, "_NET_WM_NAME"),
-            intern(connection, "UTF8_STRING"), intern(connection, "_NET_WM_PID")};
+    return {InternAtom(connection, "_NET_CLIENT_LIST"), InternAtom(connection, "_NET_WM_NAME"),
+            InternAtom(connection, "UTF8_STRING"), InternAtom(connection, "_NET_WM_PID")};
 }
 
 std::vector<std::uint32_t> clientList(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms) {

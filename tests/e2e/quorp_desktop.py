@@ -1,5 +1,6 @@
 """Running the real quorp binary on the test desktop: X, the tray host and the recorded sound sink."""
 import atexit
+import http.server
 import os
 import re
 import shutil
@@ -7,11 +8,28 @@ import signal
 import subprocess
 import tempfile
 import sys
+import threading
 import time
 import unittest
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BINARY = os.environ.get("QUORP_BINARY", os.path.join(TOP, "build", "quorp"))
+
+
+def serve_on_port_80(handler):
+    """An HTTP server on 127.0.0.1:80 (the program always fetches from port 80) answering with `handler`, in
+    a thread of its own; the test case skips where the port needs root. Shut it down with stop_serving."""
+    try:
+        server = http.server.HTTPServer(("127.0.0.1", 80), handler)
+    except PermissionError:
+        raise unittest.SkipTest("port 80 needs root here")
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def stop_serving(server):
+    server.shutdown()
+    server.server_close()
 
 
 class _ReportingResult(unittest.TextTestResult):

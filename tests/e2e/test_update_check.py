@@ -2,11 +2,11 @@
 import http.server
 import os
 import subprocess
-import threading
 import time
 import unittest
 
-from quorp_desktop import Quorp, click_tray_icon, ensure_desktop, find_window, main, wait_until
+from quorp_desktop import (Quorp, click_tray_icon, ensure_desktop, find_window, main, serve_on_port_80,
+                           stop_serving, wait_until)
 
 VERSION_FILE = None
 
@@ -33,16 +33,11 @@ class UpdateCheck(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         ensure_desktop()
-        try:
-            cls.server = http.server.HTTPServer(("127.0.0.1", 80), UpdateServer)  # the program always uses 80
-        except PermissionError:
-            raise unittest.SkipTest("port 80 needs root here")
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.server = serve_on_port_80(UpdateServer)
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        stop_serving(cls.server)
 
     def check_from_menu(self, version_file, title):
         global VERSION_FILE

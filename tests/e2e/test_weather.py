@@ -5,11 +5,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from quorp_desktop import TOP, Quorp, Recording, click_tray_icon, ensure_desktop, find_window, main, wait_until
+from quorp_desktop import (TOP, Quorp, Recording, click_tray_icon, ensure_desktop, find_window, main,
+                           serve_on_port_80, stop_serving, wait_until)
 
 PAGE = open(os.path.join(TOP, "tests", "weather", "pages", "springfield.html"), "rb").read()
 SITE = "Windvane"
@@ -63,16 +63,11 @@ class Weather(unittest.TestCase):
         ensure_desktop()
         if not os.environ.get("PULSE_SERVER"):
             raise unittest.SkipTest("the test desktop has no sound server")
-        try:
-            cls.server = http.server.HTTPServer(("127.0.0.1", 80), WeatherSite)  # the program always uses 80
-        except PermissionError:
-            raise unittest.SkipTest("port 80 needs root here")
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.server = serve_on_port_80(WeatherSite)
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        stop_serving(cls.server)
 
     def start_program(self):
         program = Quorp(env={"QUORP_TEST_WEATHER_HOST": "127.0.0.1"})
