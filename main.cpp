@@ -148,9 +148,10 @@ int main(int argc, char* argv[]) {
             if (!windowTitles.isAvailable()) windowReports->setEnabled(false);
         });
     }
-    announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), windowTitles,
-                                                mod.StartupRunning,
-                                                [&](const std::string& text) { pipeline.Speak(text); }});
+    platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());
+    announcer::WindowAnnouncer windowAnnouncer(
+        {mod.file(announcer::WindowListFileName), windowTitles, mod.StartupRunning,
+         [&](const std::string& text) { pipeline.Speak(text); }, &windowListChanges});
 
     // The about box, one at a time, from the tray menu.
     QPointer<about::frmQuorpAbout> aboutBox;

@@ -8,6 +8,11 @@ namespace quorp::announcer {
 WindowAnnouncer::WindowAnnouncer(Parts parts) : p_(std::move(parts)) {}
 
 bool WindowAnnouncer::readList() {
+    // A kept list stands while the file is reported unchanged; the hint is asked on every pass so that a
+    // change reported meanwhile is not carried over to a later one.
+    const bool mayHaveChanged = !p_.listChanges || p_.listChanges->mayHaveChanged();
+    if (listValid_ && !mayHaveChanged && ++passesSinceRead_ < ListSafetyLookPasses) return true;
+    passesSinceRead_ = 0;
     // One byte past the limit tells whether the file goes on beyond it.
     if (!platform::readSmallFile(p_.listFile, readBuffer_, WindowListMaxBytes + 1)) return false;
     if (listValid_ && readBuffer_ == listBytes_) return true; // unchanged since the last pass

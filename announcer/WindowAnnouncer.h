@@ -1,5 +1,6 @@
 #pragma once
 #include "announcer/WindowList.h"
+#include "platform/FileChangeHint.h"
 #include "platform/WindowTitles.h"
 
 #include <array>
@@ -12,6 +13,9 @@
 
 namespace quorp::announcer {
 
+// Passes after which the list file is read again even when no change was reported (five seconds).
+inline constexpr int ListSafetyLookPasses = 50;
+
 // Names listed windows aloud as they open: each pass reads the title list afresh, speaks the title of
 // every listed window that has appeared since the slot's last look, and re-arms the slots whose window
 // has gone.
@@ -22,6 +26,10 @@ public:
         platform::WindowTitles& windows;               // the desktop's top-level windows
         bool& startupRunning;                          // the program-wide StartupRunning flag
         std::function<void(const std::string&)> speak; // the speaking pipeline's Speak
+        // Tells whether the list file may have changed; none: it is read on every pass. With it, a list that
+        // was read whole is kept until the file changes (or a safety look every ListSafetyLookPasses), so
+        // an idle program makes no file system calls for it.
+        platform::FileChangeHint* listChanges = nullptr;
     };
     explicit WindowAnnouncer(Parts parts);
 
@@ -46,6 +54,7 @@ private:
     std::string listBytes_;  // the file as last parsed: an unchanged file is not parsed again
     std::string readBuffer_; // the file as read by this pass
     bool listValid_ = false;
+    int passesSinceRead_ = 0;
     std::unordered_set<std::string> openWindows_; // the windows' titles, case folded
     std::uint64_t windowsRevision_ = 0;
     bool windowsKnown_ = false;

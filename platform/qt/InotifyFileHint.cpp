@@ -14,7 +14,8 @@ InotifyFileHint::InotifyFileHint(const std::string& path, QObject* parent) : QOb
     if (fd_ < 0) return;
     const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     if (inotify_add_watch(fd_, folder.c_str(),
-                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB) < 0) {
+                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE |
+                              IN_MOVED_FROM) < 0) {
         ::close(fd_);
         fd_ = -1;
         return;

@@ -8,8 +8,9 @@
 
 namespace quorp::platform {
 
-// Learns from the kernel (inotify on the file's folder) when the file is created, written, replaced or
-// renamed into place. Where inotify is not available it always answers "may have changed".
+// Learns from the kernel (inotify on the file's folder) when the file is created, written, replaced,
+// renamed into place or away, or deleted. Where inotify is not available it always answers "may have
+// changed".
 class InotifyFileHint final : public QObject, public FileChangeHint {
     Q_OBJECT
 public:

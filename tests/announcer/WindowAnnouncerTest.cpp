@@ -2,6 +2,7 @@
 #include "announcer/WindowAnnouncer.h"
 #include "platform/posix/AtomicFile.h"
 #include "tests/support/FakeWindowTitles.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quorp::announcer {
@@ -18,17 +20,6 @@ namespace fs = std::filesystem;
 
 class WindowAnnouncerTest : public ::testing::Test {
 protected:
-    static fs::path freshFolder() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        fs::path made = fs::temp_directory_path() /
-                        ("quorp-announcer-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(made);
-        fs::create_directories(made);
-        return made;
-    }
-
-    void TearDown() override { fs::remove_all(folder); }
-
     void writeList(const std::string& bytes) {
         std::ofstream out(listFile, std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -41,8 +32,8 @@ protected:
         return spoken;
     }
 
-    fs::path folder = freshFolder();
-    fs::path listFile = folder / WindowListFileName;
+    quorp::testing::TempFolder folder;
+    fs::path listFile = folder.file(WindowListFileName);
     quorp::testing::FakeWindowTitles desktop;
     bool startupRunning = false;
     std::vector<std::string> spoken;
@@ -168,6 +159,31 @@ TEST_F(WindowAnnouncerTest, ADeletedListIsWrittenBackOnTheNextPass) {
     }
 }
 
+// Where the desktop reports changes to the file, a list read whole is kept until it changes: an idle
+// program reads nothing, and an edit or a deletion takes effect on the pass after it is reported.
+TEST_F(WindowAnnouncerTest, AnUnchangedListIsNotReadAgainButLookedAtEveryFewSeconds) {
+    struct Hint : platform::FileChangeHint {
+        bool changed = true;
+        bool mayHaveChanged() override { return std::exchange(changed, false); }
+    } hint;
+    WindowAnnouncer watching{{listFile, desktop, startupRunning,
+                              [this](const std::string& text) { spoken.push_back(text); }, &hint}};
+    writeList("\"Calculator\"\r\n");
+    desktop.open("Control Panel");
+    watching.CheckWindows();
+    writeList("\"Control Panel\"\r\n"); // not reported
+    for (int passes = 1; passes < ListSafetyLookPasses; ++passes)
+        watching.CheckWindows();
+    EXPECT_EQ(spoken, Spoken{});
+    watching.CheckWindows(); // the safety look
+    EXPECT_EQ(spoken, Spoken{"Control Panel"});
+
+    fs::remove(listFile);
+    hint.changed = true;
+    watching.CheckWindows();
+    EXPECT_NE(readList(), "<missing>") << "a deleted list is written back once the deletion is reported";
+}
+
 TEST_F(WindowAnnouncerTest, AListThatIsNoTitleListIsReplacedByTheDefaults) {
     const std::string longLine(10 * 1024 * 1024, 'x');
     struct Case {
@@ -205,7 +221,7 @@ TEST_F(WindowAnnouncerTest, WhatFollowsThe256thTitleIsIgnoredEvenWhenItIsHuge) {
 }
 
 TEST_F(WindowAnnouncerTest, AnUnwritableFolderIsTriedAgainOnEveryPass) {
-    const fs::path missingFolder = folder / "gone";
+    const fs::path missingFolder = folder.path() / "gone";
     quorp::testing::FakeWindowTitles windows;
     bool flag = true;
     WindowAnnouncer lost({missingFolder / WindowListFileName, windows, flag, [](const std::string&) {}});

@@ -36,7 +36,7 @@ TEST_F(InotifyFileHintTest, TheFirstQuestionIsAlwaysYes) {
     EXPECT_FALSE(hint.mayHaveChanged());
 }
 
-TEST_F(InotifyFileHintTest, WritingCreatingAndReplacingTheFileAreNoticed) {
+TEST_F(InotifyFileHintTest, WritingCreatingReplacingAndDeletingTheFileAreNoticed) {
     InotifyFileHint hint(file.string());
     hint.mayHaveChanged();
     write(file, "\"created\"\n");
@@ -45,6 +45,8 @@ TEST_F(InotifyFileHintTest, WritingCreatingAndReplacingTheFileAreNoticed) {
     EXPECT_TRUE(changedWithin(hint));
     write(folder / "new", "\"replaced\"\n");
     fs::rename(folder / "new", file);
+    EXPECT_TRUE(changedWithin(hint));
+    fs::remove(file);
     EXPECT_TRUE(changedWithin(hint));
 }
 
