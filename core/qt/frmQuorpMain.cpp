@@ -46,12 +46,14 @@ frmQuorpMain::frmQuorpMain(QuorpMod& mod)
 
     picTheQuorp = new QLabel(this);
     picTheQuorp->setObjectName("picTheQuorp");
+    picTheQuorp->setAccessibleName("The Quorp");
     picTheQuorp->setGeometry(0, 0, 81, 56); // 1215 x 840 twips
     picTheQuorp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picTheQuorp->hide();
 
     lblthought = new QLabel(this);
     lblthought->setObjectName("lblthought");
+    lblthought->setAccessibleName("The word being spoken");
     lblthought->setGeometry(0, 56, 81, 17); // 1215 x 255 twips
     lblthought->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("Arial"));

@@ -16,10 +16,12 @@ frmNetStat::frmNetStat(QWidget* parent)
 
     lblnetstat = new QLabel(this);
     lblnetstat->setObjectName("lblnetstat");
+    lblnetstat->setAccessibleName("Network status");
     lblnetstat->setTextFormat(Qt::PlainText);
 
     netprogbar = new QProgressBar(this);
     netprogbar->setObjectName("netprogbar");
+    netprogbar->setAccessibleName("Network progress");
     netprogbar->setRange(NetBarMin, NetTicksMax);
     netprogbar->setValue(NetBarMin);
     netprogbar->setTextVisible(false);

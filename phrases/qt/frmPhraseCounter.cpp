@@ -53,6 +53,9 @@ frmPhraseCounter::frmPhraseCounter(QWidget* parent)
     imgquorp->setObjectName(QStringLiteral("imgquorp"));
     lblphrasesloaded->setObjectName(QStringLiteral("lblphrasesloaded"));
     lblcount->setObjectName(QStringLiteral("lblcount"));
+    imgquorp->setAccessibleName(QStringLiteral("The Quorp"));
+    lblphrasesloaded->setAccessibleName(lblphrasesloaded->text());
+    lblcount->setAccessibleName(QStringLiteral("Phrases loaded so far"));
 
     imgquorp->setPixmap(speechBubble(32));
     imgquorp->setFixedSize(32, 32);

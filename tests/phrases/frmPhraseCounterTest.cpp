@@ -41,6 +41,7 @@ TEST_F(PhraseCounterTest, WindowHasItsCaptionControlsAndFixedFrame) {
     EXPECT_EQ(form.objectName(), "frmPhraseCounter");
     EXPECT_EQ(form.windowTitle(), "Loading Phrases...");
     EXPECT_EQ(form.findChild<QLabel*>("lblphrasesloaded")->text(), "Phrases Loaded:");
+    EXPECT_EQ(form.findChild<QLabel*>("lblphrasesloaded")->accessibleName(), "Phrases Loaded:");
     EXPECT_EQ(form.findChild<QLabel*>("lblcount")->text(), "0");
     const QLabel* picture = form.findChild<QLabel*>("imgquorp");
     ASSERT_NE(picture, nullptr);
