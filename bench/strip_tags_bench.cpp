@@ -3,6 +3,7 @@
 // literally (round after round over the whole text), side by side.
 
 #include "core/SpeakingPipeline.h"
+#include "tests/support/LiteralStripTags.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,26 +27,6 @@ std::string oneTagRepeated() {
     return text;
 }
 
-// The procedure as written: each round finds the first "<" and ">" and removes that tag everywhere.
-std::string literalStripTags(std::string text) {
-    for (;;) {
-        const std::size_t open = text.find('<');
-        const std::size_t close = text.find('>');
-        if (open == std::string::npos || close == std::string::npos) return text;
-        if (close < open) {
-            text.erase(close, 1);
-            continue;
-        }
-        const std::string tag = text.substr(open, close - open + 1);
-        std::string rest;
-        std::size_t from = 0;
-        for (std::size_t at; (at = text.find(tag, from)) != std::string::npos; from = at + tag.size())
-            rest.append(text, from, at - from);
-        rest.append(text, from);
-        text = std::move(rest);
-    }
-}
-
 template <std::string (*Make)()> void BM_StripTags(benchmark::State& state) {
     const std::string text = Make();
     for (auto _ : state)
@@ -63,7 +44,7 @@ template <std::string (*Make)()> void BM_StripTagsInOnePass(benchmark::State& st
 template <std::string (*Make)()> void BM_LiteralStripTags(benchmark::State& state) {
     const std::string text = Make();
     for (auto _ : state)
-        benchmark::DoNotOptimize(literalStripTags(text));
+        benchmark::DoNotOptimize(quorp::testing::LiteralStripTags(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

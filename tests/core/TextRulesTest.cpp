@@ -1,6 +1,7 @@
 #include "core/ErrorLog.h"
 #include "core/QuorpLife.h"
 #include "core/SpeakingPipeline.h"
+#include "tests/support/LiteralStripTags.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,31 +38,6 @@ TEST(StripTags, RemovesTagsAndLeavesWhatCannotBeATag) {
     }
 }
 
-namespace {
-
-// The procedure exactly as written, one round at a time: the reference the one-pass StripTags must equal.
-std::string literalStripTags(std::string text, int& strayClosers) {
-    for (;;) {
-        const std::size_t open = text.find('<');
-        const std::size_t close = text.find('>');
-        if (open == std::string::npos || close == std::string::npos) return text;
-        if (close < open) {
-            text.erase(close, 1);
-            ++strayClosers;
-            continue;
-        }
-        const std::string tag = text.substr(open, close - open + 1);
-        std::string rest;
-        std::size_t from = 0;
-        for (std::size_t at; (at = text.find(tag, from)) != std::string::npos; from = at + tag.size())
-            rest.append(text, from, at - from);
-        rest.append(text, from);
-        text = std::move(rest);
-    }
-}
-
-} // namespace
-
 TEST(StripTags, EqualsTheLiteralProcedureOnGeneratedTexts) {
     std::mt19937 random(20260613);
     auto pick = [&](std::size_t count) {
@@ -75,7 +51,7 @@ TEST(StripTags, EqualsTheLiteralProcedureOnGeneratedTexts) {
         if (::testing::Test::HasFailure()) return; // the first difference is enough
         int expectedStrays = 0;
         int strays = 0;
-        const std::string expected = literalStripTags(text, expectedStrays);
+        const std::string expected = quorp::testing::LiteralStripTags(text, &expectedStrays);
         // StripTags finishes most short texts with rounds as written; the one pass must agree on all.
         ASSERT_EQ(StripTagsInOnePass(text, [&] { ++strays; }), expected) << "\"" << text << "\"";
         ASSERT_EQ(strays, expectedStrays) << "\"" << text << "\"";
