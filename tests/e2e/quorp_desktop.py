@@ -130,6 +130,17 @@ def click_tray_icon(pid, button=1, keys=None):
         subprocess.run(["xdotool", "keyup", keys], check=True)
 
 
+def choose_from_tray_menu(pid, *keys):
+    """Opens the program's tray menu and chooses an entry by keys ("Down", "Down" is the second entry)."""
+    def visible_windows():
+        return set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
+    before = visible_windows()
+    click_tray_icon(pid, button=3)
+    wait_until(lambda: visible_windows() - before, 10, "the menu")
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "key", *keys, "Return"], check=True)
+
+
 def find_window(name):
     ids = run("xdotool", "search", "--name", f"^{re.escape(name)}$").split()
     return ids[0] if ids else None

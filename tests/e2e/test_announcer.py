@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import Quorp, Recording, click_tray_icon, ensure_desktop, find_window, main, wait_until
+from quorp_desktop import Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window, main, wait_until
 
 # No random phrases and no hourly time: what is heard is what the test does.
 SETTINGS = b"[Quorp Settings]\r\nQuorpOn=OFF\r\nTimeAnnounce=OFF\r\nSpeakWindows=ON\r\nInterrupt=ON\r\n"
@@ -86,9 +86,7 @@ class Announcer(unittest.TestCase):
             time.sleep(0.5)
             with Recording(self.audio) as sound:
                 started = time.monotonic()
-                click_tray_icon(program.process.pid, button=3)
-                time.sleep(0.5)
-                subprocess.run(["xdotool", "key", "Down", "Return"], check=True)  # "&About", the first entry
+                choose_from_tray_menu(program.process.pid, "Down")  # "&About", the first entry
                 box = wait_until(lambda: find_window("About The Quorp!"), 10, "the about box")
                 time.sleep(3)  # "It's all about me.  The Quorp."
                 shot = os.path.join(self.folder, "about.png")

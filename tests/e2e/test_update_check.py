@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from quorp_desktop import (Quorp, click_tray_icon, ensure_desktop, find_window, main, serve_on_port_80,
+from quorp_desktop import (Quorp, choose_from_tray_menu, ensure_desktop, find_window, main, serve_on_port_80,
                            stop_serving, wait_until)
 
 VERSION_FILE = None
@@ -45,14 +45,7 @@ class UpdateCheck(unittest.TestCase):
         program = Quorp(env={"QUORP_TEST_UPDATE_HOST": "127.0.0.1"}).start()
         try:
             program.wait_for_tray()
-            def visible_windows():
-                return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
-                                          capture_output=True, text=True).stdout.split())
-            before = visible_windows()
-            click_tray_icon(program.process.pid, button=3)
-            wait_until(lambda: visible_windows() - before, 10, "the menu")
-            time.sleep(0.2)
-            subprocess.run(["xdotool", "key", "Up", "Up", "Return"], check=True)  # "Check for Updates", above "Exit"
+            choose_from_tray_menu(program.process.pid, "Up", "Up")  # "Check for Updates", above "Exit"
             box = wait_until(lambda: find_window(title), 30, f"the box {title!r}")
             subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
             subprocess.run(["xdotool", "key", "Escape" if "available" in title else "Return"], check=True)

@@ -8,8 +8,8 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import (TOP, Quorp, Recording, click_tray_icon, ensure_desktop, find_window, main,
-                           serve_on_port_80, stop_serving, wait_until)
+from quorp_desktop import (TOP, Quorp, Recording, choose_from_tray_menu, click_tray_icon, ensure_desktop,
+                           find_window, main, serve_on_port_80, stop_serving, wait_until)
 
 PAGE = open(os.path.join(TOP, "tests", "weather", "pages", "springfield.html"), "rb").read()
 SITE = "Windvane"
@@ -83,14 +83,7 @@ class Weather(unittest.TestCase):
 
     def get_weather(self, program):
         """Chooses "Get Weather!" on the tray menu: the second entry from the top."""
-        def visible_windows():
-            return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
-                                      capture_output=True, text=True).stdout.split())
-        before = visible_windows()
-        click_tray_icon(program.process.pid, button=3)
-        wait_until(lambda: visible_windows() - before, 10, "the menu")
-        time.sleep(0.2)
-        subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)
+        choose_from_tray_menu(program.process.pid, "Down", "Down")
 
     def heard(self, sound, timeout=60, quiet=1.5):
         """Waits until something was heard and then `quiet` seconds of silence; the span heard, in seconds."""
