@@ -48,7 +48,8 @@ class Foundation(unittest.TestCase):
         subprocess.run(["xdotool", "key", "Return"], check=True)
         self.assertEqual(second.process.wait(20), 0)
         self.assertTrue(first.alive())
-        self.assertTrue(tray_holds_icon_of(first.process.pid))
+        # The tray host may lay its icons out anew as the box goes away: the first copy's icon is back at once.
+        wait_until(lambda: tray_holds_icon_of(first.process.pid), 5, "the first copy's tray icon")
 
         # SIGTERM ends the program cleanly (after its goodbye) and takes the icon away.
         started = time.monotonic()
