@@ -93,6 +93,51 @@ class PhraseEditor(unittest.TestCase):
         # Some five seconds for the new phrase; "Hm." would be over in well under one.
         self.assertTrue(3.0 < end - start < 8.0, f"the phrase lasted {end - start:.2f} s")
 
+    def test_converted_phonemes_tested_and_inserted_reach_the_phrase_file(self):
+        shots = tempfile.mkdtemp(prefix="quorp-markup-")
+        program = Quorp()
+        for name, content in (("quorp.ini", SETTINGS), ("phrases.phraseFile", PHRASES)):
+            with open(program.path(name), "wb") as file:
+                file.write(content)
+        program.start()
+        try:
+            program.wait_for_tray()
+            choose_from_tray_menu(program.process.pid, *["Down"] * 4)
+            editor = wait_until(lambda: find_window("Quorp Phrases"), 10, "the phrase editor")
+            subprocess.run(["xdotool", "windowactivate", "--sync", editor], capture_output=True)
+            time.sleep(2)  # "Edit Phrases."
+            keys(*["Tab"] * 7, "space")  # "Advanced"
+            markup = wait_until(lambda: find_window("Advanced (XML)"), 10, "the markup editor")
+            subprocess.run(["xdotool", "windowactivate", "--sync", markup], capture_output=True)
+            time.sleep(0.5)
+            # The English text has the focus; then the phonemes box and "Convert to Phonemes".
+            subprocess.run(["xdotool", "type", "--delay", "20", "hello"], check=True)
+            with Recording(os.path.join(shots, "markup.raw")) as sound:
+                keys("Tab", "Tab", "space")
+                time.sleep(1.5)
+                shoot(markup, os.path.join(shots, "converted.png"))
+                # "Use Phonemes", then past the options and sliders to "Test (Preview)".
+                keys("Tab", "space", *["Tab"] * 9, "space")
+                time.sleep(1.5)
+            keys("Tab", "space")  # "OK": the tested phrase goes into the phrase editor's text box
+            wait_until(lambda: not find_window("Advanced (XML)"), 10, "the markup editor to close")
+            subprocess.run(["xdotool", "windowactivate", "--sync", editor], capture_output=True)
+            time.sleep(0.3)
+            keys(*["shift+Tab"] * 5, "Tab", "space")  # from "Advanced" to the text box, then "Add Phrase"
+            shoot(editor, os.path.join(shots, "inserted.png"))
+            keys(*["Tab"] * 6, "space")  # "Save Phrases and Close"
+            wait_until(lambda: not find_window("Quorp Phrases"), 10, "the phrase editor to close")
+            with open(program.path("phrases.phraseFile"), "rb") as file:
+                saved = file.read().decode()
+        finally:
+            program.terminate()
+        # The engine's phoneme events for "hello", as US phone symbols, pronounce the tested phrase.
+        self.assertRegex(saved, r'PAUSE\r\nHm\.\r\n<pron sym="h [a-z]+ l ow ">hello</pron>\r\n')
+        bursts = sound.bursts()
+        self.assertEqual(len(bursts), 2, f"heard {bursts}: the conversion and the test")
+        for start, end in bursts:
+            self.assertTrue(0.2 < end - start < 1.2, f"'hello' lasted {end - start:.2f} s")
+
 
 if __name__ == "__main__":
     main()
