@@ -1,4 +1,5 @@
 #include "phrases/PhraseImport.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,24 @@ TEST(PhraseImport, AFileThatCannotBeReadLeavesTheBookAsItWas) {
         }
         EXPECT_EQ(listsOf(book), listsOf(startingBook())) << c.file;
     }
+}
+
+TEST(PhraseImport, AFileTheUserMayNotReadIsReportedAsSuch) {
+    quorp::testing::TempFolder folder;
+    folder.write("locked.csv", "GREETING,Hi\r\n");
+    // Nobody may read the file; the ordinary user may pass through its folder.
+    fs::permissions(folder.file("locked.csv"), fs::perms::owner_write);
+    fs::permissions(folder.path(), fs::perms::others_exec, fs::perm_options::add);
+    const int result = quorp::testing::RunAsOrdinaryUser([&] {
+        PhraseBook book = startingBook();
+        try {
+            ImportPhrases(folder.file("locked.csv"), ImportFormat::Pairs, book);
+        } catch (const ImportError& error) {
+            return error.number == PermissionDeniedError && listsOf(book) == listsOf(startingBook()) ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace
