@@ -193,27 +193,37 @@ public:
     bool ended = false;
 };
 
-TEST(MarkupHeard, ConvertedPhonemesPronounceAnotherWordAsTheEngineSaidTheFirst) {
-    platform::EspeakSpeechEngineFactory factory({.dataPath = "", .sound = false});
-    const auto engine = factory.create();
+// Lets the engine say a text as Speak sends it and collects its phonemes as a conversion does; "" when the
+// engine raised no phoneme but silence.
+std::string convert(platform::SpeechEngine& engine, const std::string& text) {
     Conversion conversion;
-    engine->setEventSink(&conversion);
-    engine->speak("hello", platform::SpeakAsync);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!conversion.ended && std::chrono::steady_clock::now() < deadline) {
+    engine.setEventSink(&conversion);
+    engine.speak(VoiceEngine::WrapPitch(text, "1"), platform::SpeakAsync);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
         QTimer wake;
         wake.start(20);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (conversion.ended || waited > std::chrono::seconds(20)) break;
+        if (engine.waitUntilDone(0) && waited > std::chrono::milliseconds(300)) break; // nothing to say
     }
-    engine->setEventSink(nullptr);
-    ASSERT_TRUE(conversion.ended);
-    ASSERT_FALSE(conversion.captured.empty());
+    engine.setEventSink(nullptr);
+    return conversion.captured;
+}
+
+TEST(MarkupHeard, ConvertedPhonemesPronounceAnotherWordAsTheEngineSaidTheFirst) {
+    platform::EspeakSpeechEngineFactory factory({.dataPath = "", .sound = false});
+    const auto engine = factory.create();
+    EXPECT_EQ(convert(*engine, ""), "") << "an empty text gives no phonemes";
+    const std::string captured = convert(*engine, "hello");
+    ASSERT_FALSE(captured.empty());
 
     MarkupChoices pronounced = plain("world");
     pronounced.usePhonemes = true;
-    pronounced.phonemes = conversion.captured;
+    pronounced.phonemes = captured;
     const Heard hello = hear("hello"), world = hear("world"), said = hear(BuildMarkupPhrase(pronounced));
-    std::printf("captured \"%s\": hello %.2fs, world %.2fs, pronounced %.2fs\n", conversion.captured.c_str(),
+    std::printf("captured \"%s\": hello %.2fs, world %.2fs, pronounced %.2fs\n", captured.c_str(),
                 hello.seconds, world.seconds, said.seconds);
     EXPECT_EQ(sounds(said.phones), sounds(hello.phones));
     EXPECT_NE(sounds(said.phones), sounds(world.phones));
