@@ -13,6 +13,7 @@
 #include "net/qt/QtMessageBoxes.h"
 #include "net/qt/QuorpNet.h"
 #include "phrases/qt/PhraseCounterProgress.h"
+#include "phrases/qt/frmQuorpPhrases.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
 #include "platform/qt/InotifyFileHint.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
+#include "speech/qt/frmQuorpXML.h"
 #include "weather/WeatherReporter.h"
 
 #include <QApplication>
@@ -163,6 +165,29 @@ int main(int argc, char* argv[]) {
         aboutBox->show();
         aboutBox->raise();
         aboutBox->activateWindow();
+    });
+
+    // The phrase editor, one at a time, from the tray menu; what it keeps lives as long as the program. The
+    // markup editor it opens shows the phonemes the engine reports while it converts a text.
+    phrases::PhraseEditorState phraseEditorState;
+    QPointer<phrases::frmQuorpPhrases> phraseEditor;
+    window.setMenuHandler(QStringLiteral("mnuphrases"), [&] {
+        if (!phraseEditor)
+            phraseEditor = new phrases::frmQuorpPhrases(
+                {mod.PhraseBook, phraseEditorState, mod.Settings.QuorpOn, mod.PhonemeCapture,
+                 mod.ProgramFolder, clock, [&](const std::string& text) { pipeline.Speak(text); },
+                 [&] { window.hideCharacter(); }, [&](bool enabled) { window.setSchedulerEnabled(enabled); },
+                 [&] {
+                     phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, phraseProgress);
+                     core::ApplyPhraseDefaults(mod.PhraseBook); // never left without a phrase to say
+                 }});
+        phraseEditor->show();
+        phraseEditor->raise();
+        phraseEditor->activateWindow();
+    });
+    window.setPhonemeCaptureHandler([&](const std::string& captured) {
+        if (phraseEditor && phraseEditor->markupEditor())
+            phraseEditor->markupEditor()->showPhonemes(captured);
     });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer);

@@ -1,6 +1,7 @@
 #include "core/qt/frmQuorpMain.h"
 
 #include "core/qt/CharacterAnimator.h"
+#include "speech/MarkupPhrase.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -216,6 +217,9 @@ void frmQuorpMain::onWord(int characterPosition, int length) {
 }
 void frmQuorpMain::onPhoneme(int phoneId) {
     if (animator_) animator_->onPhoneme(phoneId);
+    // Every utterance's phonemes are collected; the markup editor shows them while it converts a text.
+    if (speech::CapturePhoneme(phoneId, mod_.CapturedPhonemes, mod_.PhonemeCapture) && onPhonemesCaptured_)
+        onPhonemesCaptured_(mod_.CapturedPhonemes);
 }
 void frmQuorpMain::onViseme(int visemeId) {
     if (animator_) animator_->onViseme(visemeId);

@@ -37,6 +37,10 @@ public:
     void setPictureClickHandler(std::function<void()> handler) { onPictureClick_ = std::move(handler); }
     void setSchedulerTick(std::function<void()> tick) { onTick_ = std::move(tick); }
     void setSocketCloser(std::function<void()> closer) { closeSocket_ = std::move(closer); }
+    // Called with the phone symbols captured so far when a phoneme capture has something new to show.
+    void setPhonemeCaptureHandler(std::function<void(const std::string&)> handler) {
+        onPhonemesCaptured_ = std::move(handler);
+    }
     // The character's frames, lip sync and placement; until one is attached the window shows nothing.
     void setAnimator(CharacterAnimator* animator) { animator_ = animator; }
 
@@ -96,6 +100,7 @@ private:
     TwipsRect twips_;
     QImage sickPicture_;
     std::function<void()> onPictureClick_, onTick_, closeSocket_;
+    std::function<void(const std::string&)> onPhonemesCaptured_;
     CharacterAnimator* animator_ = nullptr;
 };
 

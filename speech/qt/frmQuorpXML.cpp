@@ -1,0 +1,178 @@
+#include "speech/qt/frmQuorpXML.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace quorp::speech {
+
+namespace {
+
+constexpr const char* Notes =
+    "NOTES: Advanced XML tags are only compatible with Microsoft Voices.  Incorrect phoneme edits will "
+    "make the quorp \"sick\".  Click on the sick quorp and try again.";
+
+template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& caption) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(caption);
+    return widget;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption) {
+    return named(new QCheckBox(QString::fromLatin1(caption), parent), name, QString::fromLatin1(caption));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    return named(new QPushButton(QString::fromLatin1(caption), parent), name, QString::fromLatin1(caption));
+}
+
+QSlider* slider(QWidget* parent, const char* name, const char* what, int maximum, int start) {
+    auto* s = named(new QSlider(Qt::Horizontal, parent), name, QString::fromLatin1(what));
+    s->setRange(0, maximum);
+    s->setValue(start);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setTickInterval(maximum > 10 ? 5 : 1);
+    s->setPageStep(1);
+    return s;
+}
+
+} // namespace
+
+frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent) : QWidget(parent, Qt::Window), p_(std::move(parts)) {
+    setObjectName(QStringLiteral("frmQuorpXML"));
+    setWindowTitle(QStringLiteral("Advanced (XML)"));
+    setAccessibleName(windowTitle());
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    lblnotes = named(new QLabel(QString::fromLatin1(Notes), this), "lblnotes", QString::fromLatin1(Notes));
+    lblnotes->setWordWrap(true);
+    lblnotes->setStyleSheet(QStringLiteral("color: red;"));
+
+    lbleng = named(new QLabel(QStringLiteral("Caption Text (English Text)"), this), "lbleng",
+                   QStringLiteral("Caption Text (English Text)"));
+    txteng = named(new QLineEdit(this), "txteng", QStringLiteral("Caption Text (English Text)"));
+    lbleng->setBuddy(txteng);
+    lblphonemes =
+        named(new QLabel(QStringLiteral("Phonemes:"), this), "lblphonemes", QStringLiteral("Phonemes:"));
+    txtphonemes = named(new QPlainTextEdit(this), "txtphonemes", QStringLiteral("Phonemes:"));
+    txtphonemes->setTabChangesFocus(true);
+    txtphonemes->setFixedHeight(txtphonemes->fontMetrics().lineSpacing() * 4);
+    lblphonemes->setBuddy(txtphonemes);
+    cmdphonemes = button(this, "cmdphonemes", "Convert to Phonemes");
+
+    chkphonemes = checkBox(this, "chkphonemes", "Use Phonemes");
+    chkemph = checkBox(this, "chkemph", "Use Emphasis");
+    chkspell = checkBox(this, "chkspell", "Spell Only");
+    chkvol = checkBox(this, "chkvol", "Custom Volume");
+    sldvolume = slider(this, "sldvolume", "Custom Volume", 10, 5);
+    chkrate = checkBox(this, "chkrate", "Custom Speech Rate");
+    sldrate = slider(this, "sldrate", "Custom Speech Rate", 10, 5);
+    chkpitch = checkBox(this, "chkpitch", "Custom Pitch");
+    sldpitch = slider(this, "sldpitch", "Custom Pitch", 50, 25);
+
+    cmdtest = button(this, "cmdtest", "Test (Preview)");
+    cmdOk = button(this, "cmdOk", "OK");
+    cmdCancel = button(this, "cmdCancel", "Cancel");
+    cmdOk->setDefault(true);
+
+    auto* options = new QGridLayout;
+    options->addWidget(chkphonemes, 0, 0);
+    options->addWidget(chkemph, 1, 0);
+    options->addWidget(chkspell, 2, 0);
+    options->addWidget(chkvol, 3, 0);
+    options->addWidget(sldvolume, 3, 1);
+    options->addWidget(chkrate, 4, 0);
+    options->addWidget(sldrate, 4, 1);
+    options->addWidget(chkpitch, 5, 0);
+    options->addWidget(sldpitch, 5, 1);
+    options->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdtest);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblnotes);
+    layout->addWidget(lbleng);
+    layout->addWidget(txteng);
+    layout->addWidget(lblphonemes);
+    layout->addWidget(txtphonemes);
+    layout->addWidget(cmdphonemes, 0, Qt::AlignLeft);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(cmdphonemes, &QPushButton::clicked, this, &frmQuorpXML::convertToPhonemes);
+    connect(cmdtest, &QPushButton::clicked, this, &frmQuorpXML::test);
+    connect(cmdOk, &QPushButton::clicked, this, &frmQuorpXML::ok);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Spelling letter by letter leaves no room for a pronunciation of its own.
+    connect(chkspell, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (ticked) chkphonemes->setChecked(false);
+        chkphonemes->setEnabled(!ticked);
+    });
+    for (auto [box, value] : {std::pair{chkvol, sldvolume}, {chkrate, sldrate}, {chkpitch, sldpitch}})
+        connect(box, &QCheckBox::clicked, value, &QSlider::setEnabled);
+}
+
+frmQuorpXML::~frmQuorpXML() {
+    p_.phonemeCapture = false;
+}
+
+void frmQuorpXML::showPhonemes(const std::string& captured) {
+    txtphonemes->setPlainText(QString::fromStdString(captured));
+}
+
+void frmQuorpXML::closeEvent(QCloseEvent* event) {
+    p_.phonemeCapture = false;
+    event->accept();
+}
+
+void frmQuorpXML::convertToPhonemes() {
+    p_.phonemeCapture = true;
+    p_.speak(txteng->text().toStdString());
+}
+
+MarkupChoices frmQuorpXML::choices() const {
+    MarkupChoices c;
+    c.english = txteng->text().toStdString();
+    c.phonemes = txtphonemes->toPlainText().toStdString();
+    c.usePhonemes = chkphonemes->isChecked();
+    c.emphasis = chkemph->isChecked();
+    c.spellOnly = chkspell->isChecked();
+    if (chkvol->isChecked()) c.volume = sldvolume->value();
+    if (chkrate->isChecked()) c.rate = sldrate->value();
+    if (chkpitch->isChecked()) c.pitch = sldpitch->value();
+    return c;
+}
+
+void frmQuorpXML::test() {
+    p_.phonemeCapture = false;
+    testPhrase_ = BuildMarkupPhrase(choices());
+    p_.speak(testPhrase_);
+}
+
+void frmQuorpXML::ok() {
+    if (testPhrase_.find_first_not_of(' ') == std::string::npos) {
+        QMessageBox box(QMessageBox::Information, QString::fromLatin1(NothingTestedTitle),
+                        QString::fromLatin1(NothingTestedText), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msgNothingTested"));
+        box.exec();
+        return;
+    }
+    if (p_.insertText) p_.insertText(QString::fromStdString(testPhrase_));
+    close();
+}
+
+} // namespace quorp::speech
