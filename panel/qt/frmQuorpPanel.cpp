@@ -126,14 +126,19 @@ QPixmap weatherPicture(QSize size) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xff, 0xcc, 0x33));
     painter.drawEllipse(sun, w * 0.18, w * 0.18);
-    QPainterPath cloud;
-    cloud.addEllipse(QPointF(w * 0.3, h * 0.66), w * 0.17, h * 0.15);
-    cloud.addEllipse(QPointF(w * 0.48, h * 0.56), w * 0.2, h * 0.2);
-    cloud.addEllipse(QPointF(w * 0.66, h * 0.68), w * 0.16, h * 0.13);
-    cloud.addRect(QRectF(w * 0.3, h * 0.66, w * 0.36, h * 0.15));
+    const auto ellipse = [](QPointF centre, double rx, double ry) {
+        QPainterPath path;
+        path.addEllipse(centre, rx, ry);
+        return path;
+    };
+    QPainterPath base;
+    base.addRect(QRectF(w * 0.3, h * 0.66, w * 0.36, h * 0.15));
+    const QPainterPath cloud = base.united(ellipse(QPointF(w * 0.3, h * 0.66), w * 0.17, h * 0.15))
+                                   .united(ellipse(QPointF(w * 0.48, h * 0.56), w * 0.2, h * 0.2))
+                                   .united(ellipse(QPointF(w * 0.66, h * 0.68), w * 0.16, h * 0.13));
     painter.setBrush(QColor(0xf4, 0xf6, 0xf9));
     painter.setPen(QPen(QColor(0x8a, 0x96, 0xa8), w * 0.02));
-    painter.drawPath(cloud.simplified());
+    painter.drawPath(cloud);
     return pixmap;
 }
 
@@ -190,6 +195,7 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(480, 0)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    QuorpTab->setFocus(); // the arrow keys go from tab to tab
     open();
 }
 
@@ -284,10 +290,10 @@ void frmQuorpPanel::buildStyleFrame() {
     chkeyeflag = checkBox(frastyle, "chkeyeflag", "Eyes Follow Mouse?");
     lstanimations = named(new QListWidget(frastyle), "lstanimations", QStringLiteral("Animations:"));
     imgpreview = named(new QLabel(frastyle), "imgpreview", QStringLiteral("Preview:"));
-    imgpreview->setFixedSize(156, 110);
-    imgpreview->setScaledContents(true);
     imgpreview->setFrameShape(QFrame::Panel);
     imgpreview->setFrameShadow(QFrame::Sunken);
+    const int border = 2 * imgpreview->frameWidth();
+    imgpreview->setFixedSize(156 + border, 110 + border);
     cmdbgcolor = button(frastyle, "cmdbgcolor", "Background Color");
     cmdbgcolor->setEnabled(false);
     sldopacity = slider(frastyle, "sldopacity", QStringLiteral("Opacity:"), OpacityMin, OpacityMax, 1);
@@ -468,9 +474,13 @@ void frmQuorpPanel::connectHandlers() {
     });
     connect(cmdvoicetest, &QPushButton::clicked, this, [&p] { p.TestVoice(); });
 
-    connect(lstanimations, &QListWidget::currentRowChanged, this, [this](int row) {
+    // A style is picked when an entry is selected (by a click or the arrow keys), not when the list merely
+    // gets the focus.
+    connect(lstanimations, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = lstanimations->selectedItems();
+        if (picked.isEmpty()) return;
         const bool loading = panel_.PanelLoading;
-        const StyleEntry* entry = panel_.StyleClicked(row);
+        const StyleEntry* entry = panel_.StyleClicked(lstanimations->row(picked.front()));
         if (loading || !entry) return;
         cmdbgcolor->setEnabled(entry->takesBackColor);
         showPreview(*entry);
@@ -547,10 +557,13 @@ void frmQuorpPanel::showPreview(const StyleEntry& entry) {
     QImage image;
     if (entry.previewOverMouth) {
         // A full face with a mouth window: shown over the style's closed mouth, on white.
+        // Drawn at twice their size, the frames fill the box without being blown up.
         animation::qt::QImagePictureSource art(&art::picture);
+        animation::ScaledPictureSource fine(art, 2);
         animation::FrameSet frames;
         frames.setBackColor(16777215);
-        animation::LoadFrames(frames, entry.style, art);
+        animation::LoadFrames(frames, entry.style, fine);
+        if (frames.frame(1) == nullptr) animation::LoadFrames(frames, entry.style, art);
         int mouthOne = 0;
         for (int index = 2; index <= 22 && mouthOne == 0; ++index)
             if (animation::MouthPictureOfEntry(index) == 1) mouthOne = index;
@@ -559,7 +572,8 @@ void frmQuorpPanel::showPreview(const StyleEntry& entry) {
             image = animation::qt::wrapImage(composed).copy();
     }
     if (image.isNull()) image = art::picture(qs(entry.preview));
-    imgpreview->setPixmap(QPixmap::fromImage(image));
+    imgpreview->setPixmap(QPixmap::fromImage(
+        image.scaled(imgpreview->contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void frmQuorpPanel::open() {
