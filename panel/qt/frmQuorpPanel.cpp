@@ -478,9 +478,9 @@ void frmQuorpPanel::connectHandlers() {
     // gets the focus.
     connect(lstanimations, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> picked = lstanimations->selectedItems();
-        if (picked.isEmpty()) return;
         const bool loading = panel_.PanelLoading;
-        const StyleEntry* entry = panel_.StyleClicked(lstanimations->row(picked.front()));
+        const StyleEntry* entry =
+            panel_.StyleClicked(picked.isEmpty() ? -1 : lstanimations->row(picked.front()));
         if (loading || !entry) return;
         cmdbgcolor->setEnabled(entry->takesBackColor);
         showPreview(*entry);

@@ -502,6 +502,15 @@ TEST_F(PanelWindowTest, StylesPreviewsAndBackgroundColour) {
         EXPECT_EQ(magenta, 0) << caption;
     }
 
+    // A click below the entries picks none: the style stays, and the character is shown afresh anyway.
+    calls.clear();
+    said.clear();
+    auto* list = control<QListWidget>("lstanimations");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 3));
+    EXPECT_EQ(mod.Settings.Style, "NEWQUORP");
+    EXPECT_EQ(calls, (Texts{"LoadFrames NEWQUORP", "PlaceCharacter"}));
+    EXPECT_EQ(said, Texts{" "});
+
     clickStyle("Normal");
     // The colour dialog, answered as a user would: black changes nothing, another colour is stored.
     struct Pick {
