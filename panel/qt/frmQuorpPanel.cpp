@@ -557,13 +557,19 @@ void frmQuorpPanel::showPreview(const StyleEntry& entry) {
     QImage image;
     if (entry.previewOverMouth) {
         // A full face with a mouth window: shown over the style's closed mouth, on white.
-        // Drawn at twice their size, the frames fill the box without being blown up.
+        // Frames smaller than the box are taken as drawn at twice their size, so that they fill it without
+        // being blown up.
         animation::qt::QImagePictureSource art(&art::picture);
-        animation::ScaledPictureSource fine(art, 2);
         animation::FrameSet frames;
         frames.setBackColor(16777215);
-        animation::LoadFrames(frames, entry.style, fine);
-        if (frames.frame(1) == nullptr) animation::LoadFrames(frames, entry.style, art);
+        animation::LoadFrames(frames, entry.style, art);
+        if (frames.frameWidth() < imgpreview->contentsRect().width()) {
+            animation::ScaledPictureSource fine(art, 2);
+            animation::FrameSet fineFrames;
+            fineFrames.setBackColor(16777215);
+            animation::LoadFrames(fineFrames, entry.style, fine);
+            if (fineFrames.frame(1) != nullptr) frames = std::move(fineFrames);
+        }
         int mouthOne = 0;
         for (int index = 2; index <= 22 && mouthOne == 0; ++index)
             if (animation::MouthPictureOfEntry(index) == 1) mouthOne = index;
