@@ -125,6 +125,22 @@ class Panel(unittest.TestCase):
         self.assertLessEqual(abs(y - (screen_height - height - 28)), 1.5, (x, y, width, height))
         self.assertEqual(program.terminate(), 0)
 
+    def test_disabled_by_the_security_section(self):
+        program = Quorp(as_user=True)
+        with open(program.path("quorp.ini"), "wb") as ini:
+            ini.write(b"[Quorp Settings]\nQuorpOn=OFF\nTimeAnnounce=OFF\n[Security]\nDisablePanel=ON\n")
+        with open(program.path("phrases.phraseFile"), "wb") as file:
+            file.write(PHRASES)
+        self.addCleanup(program.kill)
+        program.start()
+        program.wait_for_tray()
+        time.sleep(1)
+        choose_from_tray_menu(program.process.pid, "Down", "Down", "Down")
+        time.sleep(2)
+        self.assertIsNone(find_window(TITLE))
+        keys("Escape")
+        self.assertEqual(program.terminate(), 0)
+
 
 if __name__ == "__main__":
     main()
