@@ -196,7 +196,7 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QuorpTab->setFocus(); // the arrow keys go from tab to tab
-    open();
+    fillControls();
 }
 
 void frmQuorpPanel::buildHeader() {
@@ -237,10 +237,9 @@ void frmQuorpPanel::buildSettingsFrame() {
     auto* layout = new QGridLayout(fraSettings);
     QCheckBox* boxes[] = {chkquorpon,      chkontop,  chkcaptions, chkinterrupt,
                           chktimeannounce, chkspkwin, chkInIdle,   chkstartup};
-    int row = 0;
     for (int i = 0; i < 8; ++i)
         layout->addWidget(boxes[i], i / 2, i % 2);
-    row = 4;
+    int row = 0;
     struct SliderRow {
         const char* caption;
         QSlider* slider;
@@ -582,7 +581,7 @@ void frmQuorpPanel::showPreview(const StyleEntry& entry) {
         image.scaled(imgpreview->contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-void frmQuorpPanel::open() {
+void frmQuorpPanel::fillControls() {
     const settings::Settings& s = panel_.settings();
     const ControlPanel::Opening opening = panel_.BeginOpening();
     for (const std::string& voice : opening.voices)

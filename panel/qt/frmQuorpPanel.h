@@ -49,7 +49,7 @@ private:
     void buildPositionFrame();
     void buildWeatherFrame();
     void connectHandlers();
-    void open();
+    void fillControls(); // the opening sequence
     void showPreview(const StyleEntry& entry);
     void setPitch(const PitchState& pitch);
 
