@@ -12,10 +12,12 @@
 #include "net/UpdateConstants.h"
 #include "net/qt/QtMessageBoxes.h"
 #include "net/qt/QuorpNet.h"
+#include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
+#include "platform/posix/XdgAutostart.h"
 #include "platform/qt/InotifyFileHint.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "platform/qt/QtEventPump.h"
@@ -25,6 +27,7 @@
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
 #include "speech/qt/frmQuorpXML.h"
+#include "weather/WeatherConstants.h"
 #include "weather/WeatherReporter.h"
 
 #include <QApplication>
@@ -188,6 +191,45 @@ int main(int argc, char* argv[]) {
     window.setPhonemeCaptureHandler([&](const std::string& captured) {
         if (phraseEditor && phraseEditor->markupEditor())
             phraseEditor->markupEditor()->showPhonemes(captured);
+    });
+
+    // The control panel, one at a time, from the tray menu (which DisablePanel turns off).
+    platform::XdgAutostart autostart = platform::XdgAutostart::fromEnvironment();
+    QPointer<panel::frmQuorpPanel> controlPanel;
+    window.setMenuHandler(QStringLiteral("mPopSysPanel"), [&] {
+        if (!controlPanel) {
+            const std::filesystem::path ini = mod.file(core::SettingsFileName);
+            panel::ControlPanel::Parts parts{
+                mod,
+                random,
+                [&](const std::string& text) { pipeline.Speak(text); },
+                [&] { pipeline.RandSay(); },
+                [&mod, &window, ini] { settings::LoadSettings(ini, mod.Settings, window); },
+                [&mod, ini] { return settings::SaveSettings(ini, mod.Settings); },
+                [&] { window.loadFrames(); },
+                [&] { animator.PlaceCharacter(); },
+                [&] { voice.InitVoice(); },
+                [&] { return voice.VoicePop(); },
+                [&] { return voice.IsMicrosoftVoice(); },
+                [&](int alpha) {
+                    window.clearOpacity();
+                    window.setOpacity(alpha);
+                },
+                [&](std::uint32_t colour) { window.setBackColor(colour); },
+                [&](const std::string& zipCode) { weather.WeatherQuorpShown(zipCode); },
+                [&](const std::string& url) { browser.openUrl(url); },
+                [&] {
+                    core::TimeText(clock.localNow(), mod.Time);
+                    return mod.Time.TimeSpoken;
+                },
+                autostart,
+                QCoreApplication::applicationFilePath().toStdString(),
+                weather::WeatherSiteUrl};
+            controlPanel = new panel::frmQuorpPanel({std::move(parts), net::QuorpVersion, {}});
+        }
+        controlPanel->show();
+        controlPanel->raise();
+        controlPanel->activateWindow();
     });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer);
