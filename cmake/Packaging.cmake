@@ -19,10 +19,12 @@ set(CPACK_PACKAGE_NAME quorp)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Quorp makers <quorp@quorp.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "talking cartoon head that lives in the system tray")
+# Lines of the extended description stay under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quorp is a desktop companion: a cartoon head that lives in the system tray and pops up in a corner of\n"
-    "the screen to speak, with the espeak-ng speech engine, while its mouth follows the speech. It says\n"
-    "random phrases from an editable phrase book, the time, a weather report, the titles of certain\n"
+    "Quorp is a desktop companion: a cartoon head that lives in the system tray\n"
+    "and pops up in a corner of the screen to speak, with the espeak-ng speech\n"
+    "engine, while its mouth follows the speech. It says random phrases from an\n"
+    "editable phrase book, the time, a weather report, the titles of certain\n"
     "windows as they open, and any text another program hands it with quorp-say.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_FILE_NAME quorp_${PROJECT_VERSION}_${QUORP_DEB_ARCH})
