@@ -9,7 +9,7 @@ build=${QUORP_BUILD_DIR:-$top/build}
 rm -f "$build"/package/quorp_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/package/quorp_*.deb)
-# Errors fail the build; the warnings that remain are explained in docs/packaging.md.
+# An error fails the script; lintian prints any warning.
 lintian --fail-on error "$package" || exit 1
 echo "Built $package"
 echo "Install it with $build/package/setup (as root, or asked for administrator rights); remove it with $build/package/setup /u."

@@ -89,6 +89,7 @@ constexpr const char* TerminalScript =
     "\"$@\"; status=$?; if [ \"$status\" -ne 0 ]; then "
     "printf '\\nThe installer failed (exit status %d). Press Enter to close this window.' \"$status\"; "
     "read -r answer; fi; exit \"$status\"";
+constexpr const char* TerminalTitle = "The Quorp - administrator rights";
 
 } // namespace
 
@@ -102,7 +103,9 @@ Command withRights(const Command& tool, Rights rights, const std::string& termin
         return command;
     }
     case Rights::TerminalSudo: {
-        Command command{terminal, {"-e", "/bin/sh", "-c", TerminalScript, "sh", "sudo", "--", tool.program}};
+        Command command{
+            terminal,
+            {"-T", TerminalTitle, "-e", "/bin/sh", "-c", TerminalScript, "sh", "sudo", "--", tool.program}};
         command.arguments.insert(command.arguments.end(), tool.arguments.begin(), tool.arguments.end());
         return command;
     }

@@ -11,7 +11,7 @@ void makeSetupWindow(QWidget& window, const QString& name, const QString& captio
     window.setObjectName(name);
     window.setWindowTitle(caption);
     window.setAccessibleName(caption);
-    window.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    window.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, SetupBackground);

@@ -19,11 +19,13 @@ frmSetupUninstall::frmSetupUninstall(Edition edition, QWidget* parent) : QWidget
     lblunin = new QLabel(label, this);
     lblunin->setObjectName(QStringLiteral("lblunin"));
     lblunin->setAccessibleName(label);
-    lblunin->setFont(QFont(QString(), 16, QFont::Bold));
+    QFont large = lblunin->font();
+    large.setPointSize(16);
+    large.setBold(true);
+    lblunin->setFont(large);
     whiteType(*lblunin);
     lblunin->setAlignment(Qt::AlignCenter);
-    lblunin->setWordWrap(true);
-    lblunin->setMinimumWidth(440);
+    lblunin->setMinimumWidth(480);
 
     cmdCancel = setupButton(this, "cmdCancel", QString::fromStdString(texts.cancel));
     cmdnext = setupButton(this, "cmdnext", QString::fromStdString(texts.next));

@@ -2,9 +2,11 @@
 starts and is heard, and `setup /u` removes the package again, leaving only the user's own files."""
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -47,6 +49,14 @@ def click_bottom_right_button(window):
                     "click", "1"], check=True)
 
 
+def visible_window(name, other_than):
+    """A mapped window with exactly this title other than the one given, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}$"],
+                           capture_output=True, text=True).stdout.split()
+    found = [window for window in found if window != other_than]
+    return found[0] if found else None
+
+
 def screenshot(window, name):
     path = os.path.join(BUILD, f"e2e-{name}.png")
     subprocess.run(["import", "-window", window, path], capture_output=True)
@@ -66,18 +76,20 @@ class Setup(unittest.TestCase):
         cls.folder = os.path.join(tempfile.mkdtemp(prefix="quorp-setup-"), ODD_FOLDER)
         os.makedirs(cls.folder)
         os.chmod(os.path.dirname(cls.folder), 0o755)
-        package = build_package()
-        shutil.copy2(package, cls.folder)
+        started = time.monotonic()
+        cls.package = build_package()
+        print(f"cpack built the package in {time.monotonic() - started:.1f} s", file=sys.stderr)
+        shutil.copy2(cls.package, cls.folder)
         shutil.copy2(SETUP, cls.folder)
         cls.setup = os.path.join(cls.folder, "setup")
         cls.home = tempfile.mkdtemp(prefix="quorp-home-")
         cls.runtime = tempfile.mkdtemp(prefix="quorp-run-")
         os.chmod(cls.runtime, 0o700)
 
-    def run_setup(self, *arguments, caption):
+    def run_setup(self, *arguments, caption, setup=None):
         """Starts setup, waits for its window and returns (process, window)."""
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
-        process = subprocess.Popen([self.setup, *arguments], env=env, stdout=subprocess.PIPE,
+        process = subprocess.Popen([setup or self.setup, *arguments], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         window = wait_until(lambda: find_window(caption), 20, f"the window \"{caption}\"")
@@ -87,6 +99,22 @@ class Setup(unittest.TestCase):
     def finish(self, process, timeout=300):
         output, _ = process.communicate(timeout=timeout)
         return process.returncode, output
+
+    def test_a_broken_package_is_reported_with_the_exit_status(self):
+        folder = os.path.join(tempfile.mkdtemp(prefix="quorp-setup-"), ODD_FOLDER)
+        os.makedirs(folder)
+        shutil.copy2(SETUP, folder)
+        with open(os.path.join(folder, os.path.basename(self.package)), "wb") as broken:
+            broken.write(b"not a Debian package\n")
+        process, window = self.run_setup(caption="The Quorp XP! Setup", setup=os.path.join(folder, "setup"))
+        click_bottom_right_button(window)
+        # The message box bears the licence window's caption; the licence window itself is gone.
+        box = wait_until(lambda: visible_window("The Quorp XP! Setup", other_than=window), 60, "the message")
+        screenshot(box, "setup-failed")
+        subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        self.assertEqual(self.finish(process, 20)[0], 1)
+        self.assertEqual(package_status(), "")
 
     def test_install_run_and_remove(self):
         # A wrong "/u" shows the licence window, which "I DISAGREE!" closes without installing anything.
@@ -101,7 +129,9 @@ class Setup(unittest.TestCase):
         process, window = self.run_setup(caption="The Quorp XP! Setup")
         screenshot(window, "setup-licence")
         click_bottom_right_button(window)
+        started = time.monotonic()
         code, output = self.finish(process)
+        print(f"installed in {time.monotonic() - started:.1f} s", file=sys.stderr)
         self.assertEqual(code, 0, output)
         self.assertEqual(package_status(), "install ok installed")
         installed = subprocess.run(["dpkg", "-L", "quorp"], capture_output=True, text=True).stdout.split()
@@ -139,7 +169,9 @@ class Setup(unittest.TestCase):
         self.assertIsNone(find_window("The Quorp XP! Setup"))
         screenshot(window, "setup-uninstall")
         click_bottom_right_button(window)
+        started = time.monotonic()
         code, output = self.finish(process)
+        print(f"removed in {time.monotonic() - started:.1f} s", file=sys.stderr)
         self.assertEqual(code, 0, output)
         self.assertEqual(package_status(), "")
         self.assertEqual([path for path in installed if path.startswith("/usr/") and os.path.isfile(path)], [])

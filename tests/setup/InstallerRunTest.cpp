@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace quorp::setup {
@@ -66,6 +68,29 @@ TEST(InstallerRunTest, TriesEachWayInTurnAndReportsHowTheInstallerEnded) {
         QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 1) << c.name;
     }
+}
+
+TEST(InstallerRunTest, TheTerminalsScriptHandsOddArgumentsOnWhole) {
+    // What the terminal runs after "-e", with env standing in for sudo (both take "--" and a command).
+    const testing::TempFolder folder;
+    const std::string marker = (folder.path() / "marker").string();
+    const std::string odd = "/opt/it's \"$HOME\" `id` ; rm -rf *\tend";
+    Command inTerminal =
+        withRights(Command{"/bin/sh", {"-c", "printf %s \"$1\" > \"$2\"", "sh", odd, marker}},
+                   Rights::TerminalSudo, "xterm");
+    const auto command = std::find(inTerminal.arguments.begin(), inTerminal.arguments.end(), "-e") + 1;
+    ASSERT_LT(command, inTerminal.arguments.end());
+    std::replace(command, inTerminal.arguments.end(), std::string("sudo"), std::string("/usr/bin/env"));
+    InstallerRun run(
+        Action::Install,
+        {{Rights::AlreadyAdministrator,
+          Command{*command, std::vector<std::string>(command + 1, inTerminal.arguments.end())}}});
+    QSignalSpy finished(&run, &InstallerRun::finished);
+    run.start();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(0).toString().toStdString(), "");
+    std::ifstream written(marker);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), odd);
 }
 
 TEST(InstallerRunTest, AttemptsForThisMachineStartWithTheToolForRootAndWithPkexecOtherwise) {

@@ -43,14 +43,15 @@ TEST(SetupRulesTest, TheInstallCommandKeepsThePackagePathWholeInEveryWayOfGettin
 
         // The terminal runs a fixed script through sh and hands the command over as its arguments.
         const Command terminal = withRights(tool, Rights::TerminalSudo, "xterm");
-        ASSERT_EQ(terminal.arguments.size(), 11u) << folder;
+        ASSERT_EQ(terminal.arguments.size(), 13u) << folder;
         EXPECT_EQ(terminal.program, "xterm");
-        EXPECT_EQ(std::vector<std::string>(terminal.arguments.begin(), terminal.arguments.begin() + 3),
-                  (std::vector<std::string>{"-e", "/bin/sh", "-c"}));
-        EXPECT_EQ(terminal.arguments[3], withRights(Command{"true", {}}, Rights::TerminalSudo).arguments[3])
+        EXPECT_EQ(
+            std::vector<std::string>(terminal.arguments.begin(), terminal.arguments.begin() + 5),
+            (std::vector<std::string>{"-T", "The Quorp - administrator rights", "-e", "/bin/sh", "-c"}));
+        EXPECT_EQ(terminal.arguments[5], withRights(Command{"true", {}}, Rights::TerminalSudo).arguments[5])
             << "the script never holds the folder";
         EXPECT_EQ(
-            std::vector<std::string>(terminal.arguments.begin() + 4, terminal.arguments.end()),
+            std::vector<std::string>(terminal.arguments.begin() + 6, terminal.arguments.end()),
             (std::vector<std::string>{"sh", "sudo", "--", "/usr/bin/apt-get", "install", "--yes", package}));
     }
 }
