@@ -120,9 +120,11 @@ std::vector<Rights> rightsToTry(bool runningAsRoot) {
 
 bool tryNextRights(Rights rights, const Outcome& outcome) {
     if (!outcome.started) return true;
-    // pkexec ends with 127 and says so when no authentication agent runs in the session.
+    // pkexec ends with 127 and says why when it cannot ask at all: no authentication agent runs in the
+    // session, or polkit itself cannot be reached. A refusal ("Not authorized") is final.
     return rights == Rights::Polkit && !outcome.crashed && outcome.exitStatus == 127 &&
-           outcome.errorOutput.find("No authentication agent") != std::string::npos;
+           (outcome.errorOutput.find("No authentication agent") != std::string::npos ||
+            outcome.errorOutput.find("Error getting authority") != std::string::npos);
 }
 
 namespace {

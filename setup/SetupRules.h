@@ -75,7 +75,7 @@ struct Outcome {
 };
 
 // True when this way of getting rights could not be used at all, so that the next one is to be tried: the
-// program is missing, or pkexec found no authentication agent to ask through.
+// program is missing, or pkexec found no authentication agent or no polkit to ask through.
 bool tryNextRights(Rights rights, const Outcome& outcome);
 
 // The message shown when the installer could not be started or failed; empty when it succeeded. A terminal
