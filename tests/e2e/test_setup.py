@@ -84,6 +84,8 @@ class Setup(unittest.TestCase):
         cls.setup = os.path.join(cls.folder, "setup")
         cls.home = tempfile.mkdtemp(prefix="quorp-home-")
         cls.runtime = tempfile.mkdtemp(prefix="quorp-run-")
+        for made in (os.path.dirname(cls.folder), cls.home, cls.runtime):
+            cls.addClassCleanup(shutil.rmtree, made, ignore_errors=True)
         os.chmod(cls.runtime, 0o700)
 
     def run_setup(self, *arguments, caption, setup=None):
@@ -102,6 +104,7 @@ class Setup(unittest.TestCase):
 
     def test_a_broken_package_is_reported_with_the_exit_status(self):
         folder = os.path.join(tempfile.mkdtemp(prefix="quorp-setup-"), ODD_FOLDER)
+        self.addCleanup(shutil.rmtree, os.path.dirname(folder), ignore_errors=True)
         os.makedirs(folder)
         shutil.copy2(SETUP, folder)
         with open(os.path.join(folder, os.path.basename(self.package)), "wb") as broken:
