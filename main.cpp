@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
         platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString());
     mod.ProgramFolder = folder.folder;
     qInfo("Quorp keeps its settings, phrases and logs in %s%s", folder.folder.c_str(),
-          folder.besideProgram ? " (its own folder)" : " (the program's folder is not writable)");
+          folder.besideProgram ? " (its own folder)" : " (the user's data folder)");
 
     core::frmQuorpMain window(mod);
     const QIcon icon = art::programIcon();

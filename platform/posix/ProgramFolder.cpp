@@ -5,9 +5,16 @@
 
 namespace quorp::platform {
 
+bool isInstalledFolder(const std::filesystem::path& executableFolder) {
+    const std::filesystem::path folder = executableFolder.lexically_normal();
+    auto part = folder.begin();
+    return folder.is_absolute() && part != folder.end() && ++part != folder.end() && *part == "usr";
+}
+
 ProgramFolderChoice chooseProgramFolder(const std::filesystem::path& executableFolder,
                                         const std::string& xdgDataHome, const std::string& home) {
-    if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK | X_OK) == 0)
+    if (!executableFolder.empty() && !isInstalledFolder(executableFolder) &&
+        ::access(executableFolder.c_str(), W_OK | X_OK) == 0)
         return {executableFolder, true};
 
     // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.

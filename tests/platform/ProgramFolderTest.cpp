@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 // Where the program keeps its files, by what the executable's folder allows and what the environment says.
 struct FolderCase {
     const char* name;
-    const char* executableFolder; // under the test's folder; "" for none
+    const char* executableFolder; // under the test's folder, or absolute; "" for none
     bool executableFolderWritable;
     const char* xdgDataHome; // "$" stands for the test's folder
     const char* home;
@@ -34,7 +34,9 @@ TEST_P(ProgramFolderTest, ChoosesTheFolder) {
     const fs::path& root = folder.path();
     fs::permissions(root, fs::perms::all);
     fs::path executable;
-    if (*c.executableFolder) {
+    if (*c.executableFolder == '/') {
+        executable = c.executableFolder; // a system folder, which root may write to
+    } else if (*c.executableFolder) {
         executable = root / c.executableFolder;
         fs::create_directories(executable);
         if (!c.executableFolderWritable)
@@ -53,7 +55,7 @@ TEST_P(ProgramFolderTest, ChoosesTheFolder) {
                                                             return choose() ? 0 : 1;
                                                         }) == 0)
         << "expected " << expected;
-    if (!executable.empty()) fs::permissions(executable, fs::perms::owner_all);
+    if (*c.executableFolder && *c.executableFolder != '/') fs::permissions(executable, fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoExecutableFolder", "", true, "$/data", "$/home", "$/data/quorp", false},
         FolderCase{"ReadOnlyExecutableFolder", "bin", false, "$/data", "$/home", "$/data/quorp", false},
         FolderCase{"NoDataHomeFallsBackToHome", "", true, "", "$/home", "$/home/.local/share/quorp", false},
+        // Installed: never beside the executable, even for root, who may write to /usr/bin.
+        FolderCase{"InstalledProgram", "/usr/bin", true, "$/data", "$/home", "$/data/quorp", false},
+        FolderCase{"InstalledUnderUsrLocal", "/usr/local/bin", true, "", "$/home",
+                   "$/home/.local/share/quorp", false},
         FolderCase{"RelativeDataHomeIsIgnored", "", true, "data", "$/home", "$/home/.local/share/quorp",
                    false}),
     [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });

@@ -26,7 +26,8 @@ Hands TEXT to the running quorp, which speaks it within a moment. Several words 
 blanks. Without TEXT, the text is read from standard input (line ends at its end are dropped).
 
 The text travels through quorp's inbox file quorpin.mip in quorp's folder (the folder of quorp-say
-when it may be written, else $XDG_DATA_HOME/quorp, as for quorp itself), one quoted line per text, so
+when it may be written and is not under /usr, else $XDG_DATA_HOME/quorp, as for quorp itself), one
+quoted line per text, so
 several quick calls are all spoken, one after the other, in order. A double quote cannot travel inside such a line: each one is
 replaced by a single quote. The text goes on as UTF-8: text that is not valid UTF-8 is converted from
 the locale's character set, or else read as Windows-1252. At most 65532 bytes (of UTF-8) make one text.

@@ -1,0 +1,86 @@
+#include "setup/qt/InstallerRun.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace quorp::setup {
+
+namespace {
+
+// The end of the installer's error output is where it says what went wrong.
+constexpr qsizetype KeptErrorOutput = 2000;
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+std::vector<InstallerRun::Attempt>
+InstallerRun::attemptsFor(Action action, const std::filesystem::path& launcherFolder, bool runningAsRoot) {
+    const Command tool = packageToolCommand(action, launcherFolder);
+    // Debian's choice of terminal, or xterm where no choice was made.
+    const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty()
+                                 ? QStringLiteral("xterm")
+                                 : QStringLiteral("x-terminal-emulator");
+    std::vector<Attempt> attempts;
+    for (const Rights rights : rightsToTry(runningAsRoot))
+        attempts.emplace_back(rights, withRights(tool, rights, terminal.toStdString()));
+    return attempts;
+}
+
+InstallerRun::InstallerRun(Action action, std::vector<Attempt> attempts, QObject* parent)
+    : QObject(parent), action_(action), attempts_(std::move(attempts)) {}
+
+void InstallerRun::start() {
+    current_ = 0;
+    startAttempt();
+}
+
+void InstallerRun::startAttempt() {
+    const Command& command = attempts_[current_].second;
+    if (process_) process_->deleteLater();
+    process_ = new QProcess(this);
+    process_->setProgram(fromUtf8(command.program));
+    QStringList arguments;
+    for (const std::string& argument : command.arguments)
+        arguments << fromUtf8(argument);
+    process_->setArguments(arguments);
+    // Nothing may wait for an answer on a terminal that is not there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
+    process_->setProcessEnvironment(environment);
+    process_->setStandardInputFile(QProcess::nullDevice());
+    process_->setStandardOutputFile(QProcess::nullDevice());
+
+    QProcess* process = process_;
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || process != process_) return;
+        Outcome outcome;
+        outcome.started = false;
+        attemptEnded(outcome);
+    });
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        if (process != process_) return;
+        Outcome outcome;
+        outcome.crashed = status == QProcess::CrashExit;
+        outcome.exitStatus = exitCode;
+        const QByteArray errors = process->readAllStandardError().right(KeptErrorOutput).trimmed();
+        outcome.errorOutput = errors.toStdString();
+        attemptEnded(outcome);
+    });
+    process_->start();
+}
+
+void InstallerRun::attemptEnded(const Outcome& outcome) {
+    const auto& [rights, command] = attempts_[current_];
+    if (tryNextRights(rights, outcome) && current_ + 1 < attempts_.size()) {
+        ++current_;
+        startAttempt();
+        return;
+    }
+    emit finished(QString::fromStdString(failureMessage(action_, rights, command, outcome)));
+}
+
+} // namespace quorp::setup
