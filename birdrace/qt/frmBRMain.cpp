@@ -177,6 +177,7 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
         label(fraresults, captionNames[i], QString::fromLatin1(captions[i]), QRect(16, 28 + 28 * i, 70, 22));
         results[static_cast<std::size_t>(i)] =
             label(fraresults, birdNames[i], QString(), QRect(90, 28 + 28 * i, 150, 22));
+        results[static_cast<std::size_t>(i)]->setAccessibleName(QString::fromLatin1(captions[i]).chopped(1));
         QFont bold = results[static_cast<std::size_t>(i)]->font();
         bold.setBold(true);
         results[static_cast<std::size_t>(i)]->setFont(bold);
@@ -313,7 +314,6 @@ void frmBRMain::render() {
         box->setEnabled(row.birdEnabled);
         lblcash[p]->setText(text(row.cash));
         lblplrmes[p]->setText(text(row.message));
-        lblplrmes[p]->setAccessibleName(text(row.message));
         lblplrmes[p]->setVisible(row.messageVisible);
     }
     cmdrace->setEnabled(screen.raceEnabled);

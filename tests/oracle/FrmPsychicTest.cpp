@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
-            delete window;
+            if (window->parentWidget() == nullptr) delete window; // menus go with their window
     }
 
     frmpsychic* open() {
