@@ -117,8 +117,17 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
         connect(action, &QAction::triggered, this, [this, handler] { act(handler); });
         return action;
     };
-    entry(mnuNewGame, "mnu1Player", QStringLiteral("1 Player"), Qt::Key_F2, [this] { game_.NewGame(1); });
-    entry(mnuNewGame, "mnu2Players", QStringLiteral("2 Players"), Qt::Key_F3, [this] { game_.NewGame(2); });
+    // A new game starts at player 1's name, so that it can be played from the keyboard.
+    entry(mnuNewGame, "mnu1Player", QStringLiteral("1 Player"), Qt::Key_F2, [this] {
+        game_.NewGame(1);
+        render();
+        txtplayer[0]->setFocus();
+    });
+    entry(mnuNewGame, "mnu2Players", QStringLiteral("2 Players"), Qt::Key_F3, [this] {
+        game_.NewGame(2);
+        render();
+        txtplayer[0]->setFocus();
+    });
     mnuRace = entry(mnuFile, "mnuRace", QStringLiteral("&Race"), Qt::Key_F5, [this] { game_.Race(); });
     mnuResetRace = entry(mnuFile, "mnuResetRace", QStringLiteral("Re&set Race"), Qt::Key_F6,
                          [this] { game_.ResetRace(); });
@@ -163,20 +172,21 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
 
     fraresults = named(new QGroupBox(QStringLiteral("Race Results"), picTrack), "fraresults",
                        QStringLiteral("Race Results"));
-    fraresults->setGeometry(TrackWidth / 2 - 130, 110, 260, 170);
+    // On the right of the track: at the end of a race the leading birds and their badges are on the left.
+    fraresults->setGeometry(TrackWidth - 290, 104, 260, 176);
     fraresults->setAutoFillBackground(true);
     fraresults->setStyleSheet(QStringLiteral(
         "QGroupBox { background: #20242c; color: white; border: 2px solid #ffd040; border-radius: 6px; "
-        "margin-top: 14px; font-weight: bold; } QGroupBox::title { subcontrol-origin: margin; left: 10px; "
-        "padding: 0 4px; color: #ffd040; } QLabel { color: white; }"));
+        "padding-top: 18px; font-weight: bold; } QGroupBox::title { subcontrol-origin: padding; "
+        "subcontrol-position: top center; padding: 4px; color: #ffd040; } QLabel { color: white; }"));
     const char* captions[3] = {"Winner:", "Place:", "Show:"};
     const char* captionNames[3] = {"lblwinner", "lblplace", "lblshow"};
     const char* birdNames[3] = {"lblwinbird", "lblplacebird", "lblshowbird"};
     std::array<QLabel*, 3> results{};
     for (int i = 0; i < 3; ++i) {
-        label(fraresults, captionNames[i], QString::fromLatin1(captions[i]), QRect(16, 28 + 28 * i, 70, 22));
+        label(fraresults, captionNames[i], QString::fromLatin1(captions[i]), QRect(16, 32 + 28 * i, 70, 22));
         results[static_cast<std::size_t>(i)] =
-            label(fraresults, birdNames[i], QString(), QRect(90, 28 + 28 * i, 150, 22));
+            label(fraresults, birdNames[i], QString(), QRect(90, 32 + 28 * i, 150, 22));
         results[static_cast<std::size_t>(i)]->setAccessibleName(QString::fromLatin1(captions[i]).chopped(1));
         QFont bold = results[static_cast<std::size_t>(i)]->font();
         bold.setBold(true);
@@ -187,10 +197,14 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     lblshowbird = results[2];
     cmdcontinue = named(new QPushButton(QStringLiteral("Click to Continue"), fraresults), "cmdcontinue",
                         QStringLiteral("Click to Continue"));
-    cmdcontinue->setGeometry(40, 122, 180, 32);
+    cmdcontinue->setGeometry(40, 128, 180, 32);
     cmdcontinue->setStyleSheet(QStringLiteral("QPushButton { color: black; }"));
     cmdcontinue->setDefault(true);
-    connect(cmdcontinue, &QPushButton::clicked, this, [this] { act([this] { game_.Continue(); }); });
+    connect(cmdcontinue, &QPushButton::clicked, this, [this] {
+        act([this] { game_.Continue(); });
+        // The next race starts with choosing a bird.
+        if (cmbbird[0]->isEnabled()) cmbbird[0]->setFocus();
+    });
 
     // The players' panel.
     label(central, "lblnamehead", QStringLiteral("Player Name:"), QRect(8, PanelTop, 150, 18));
