@@ -182,6 +182,7 @@ bool ZuduGame::checkPlayer(int index) {
     }
     row.messageVisible = false;
     bets[static_cast<std::size_t>(index)] = bet;
+    betBirds[static_cast<std::size_t>(index)] = row.bird;
     return true;
 }
 
@@ -227,7 +228,7 @@ void ZuduGame::setCash(int index, double value) {
 void ZuduGame::settle(int index, const std::string& winner, const std::string& place,
                       const std::string& show) {
     const auto i = static_cast<std::size_t>(index);
-    const std::string& choice = screen.players[i].bird;
+    const std::string& choice = betBirds[i];
     if (choice == winner) {
         setCash(index, cash[i] + bets[i]);
     } else if (choice == place) {

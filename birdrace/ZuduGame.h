@@ -103,6 +103,9 @@ public:
     int PlayerCount = 0;
     std::array<double, 2> cash{};
     std::array<double, 2> bets{};
+    // The birds the bets are on, taken with the bets when the race starts: a choice changed while the birds
+    // are flying does not change the bet, just as a bet text changed then does not.
+    std::array<std::string, 2> betBirds;
     std::array<bool, 2> out{true, true};
 
 private:

@@ -156,8 +156,14 @@ TEST(RaceModel, ABirdThatTurnedKeepsFlyingBackUntilTheEnd) {
     EXPECT_EQ(race.lane(2).x, 603);
     EXPECT_TRUE(race.lane(2).returning); // beyond the turning point: from this tick on
     race.setLane(3, lane("Crane", 480, true, 3));
+    race.setLane(4, lane("Teal", 493, false, 4)); // reaches 500 exactly: the turning point
+    race.setLane(5, lane("Teal", 492, false, 5)); // 499: not yet
     race.Tick();
     EXPECT_TRUE(race.lane(3).returning) << "below the turning point again, still flying back";
+    EXPECT_EQ(race.lane(4).x, 500);
+    EXPECT_TRUE(race.lane(4).returning);
+    EXPECT_EQ(race.lane(5).x, 499);
+    EXPECT_FALSE(race.lane(5).returning);
 }
 
 TEST(RaceModel, WhenLaneThreeFinishesLanesFourAndFiveKeepTheirPlaces) {
@@ -166,7 +172,7 @@ TEST(RaceModel, WhenLaneThreeFinishesLanesFourAndFiveKeepTheirPlaces) {
     RaceModel race(random, 630);
     race.setLane(1, lane("Crane", 150, true, 1));  // 147 after its move
     race.setLane(2, lane("Robin", 180, true, 2));  // 175
-    race.setLane(3, lane("Teal", 95, true, 3));    // 88: finishes
+    race.setLane(3, lane("Teal", 97, true, 3));    // 90 exactly: finishes
     race.setLane(4, lane("Robin", 149, true, 4));  // would be 144, ahead of lane 1, had it moved
     race.setLane(5, lane("Crane", 400, false, 5)); // would be 403
     race.Start();

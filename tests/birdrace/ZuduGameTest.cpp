@@ -199,6 +199,16 @@ TEST_F(GameTest, SettlementWithAHundredOnWinPlaceShowAndLoss) {
     }
 }
 
+TEST_F(GameTest, ABirdChosenWhileTheBirdsFlyDoesNotChangeTheBet) {
+    game.NewGame(1);
+    enter(1, "Ann", "100", laneName(4));
+    game.Race();
+    row(1).bird = laneName(1); // the leader, chosen when it is about to win
+    row(1).bet = "900";
+    finish(1, 2, 3);
+    EXPECT_EQ(game.cash[0], 900) << "the bet of 100 on lane 4 was lost";
+}
+
 TEST_F(GameTest, ABrokePlayerOneCancelsPlayerTwosBetAndTheRicherWins) {
     game.NewGame(2);
     setCash(1, 100);
