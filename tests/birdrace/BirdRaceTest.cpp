@@ -184,7 +184,7 @@ TEST(RaceModel, WhenLaneThreeFinishesLanesFourAndFiveKeepTheirPlaces) {
     EXPECT_EQ(result.place, 1);
     EXPECT_EQ(result.show, 4);
     EXPECT_FALSE(result.tied);
-    EXPECT_EQ(result.closeRemark, 0); // 59 pixels behind
+    EXPECT_EQ(result.closeRemark, 0); // 57 pixels behind
 }
 
 TEST(RaceModel, RankingTiesLaneOrderAndTheCloseRaceRemark) {
