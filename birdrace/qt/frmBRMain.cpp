@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -157,9 +158,12 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
             label(picTrack, name.c_str(), QStringLiteral("Bird%1").arg(i + 1),
                   QRect(2, LaneHeight * i + 17, StartX - 4, 20));
         lblbird[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignCenter);
-        lblbird[static_cast<std::size_t>(i)]->setStyleSheet(
-            QStringLiteral("QLabel { color: white; background: rgba(20, 30, 20, 170); font-weight: bold; "
-                           "border-radius: 4px; }"));
+        lblbird[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral(
+            "QLabel { color: white; background: rgba(20, 30, 20, 170); border-radius: 4px; }"));
+        QFont laneFont = lblbird[static_cast<std::size_t>(i)]->font();
+        laneFont.setBold(true);
+        laneFont.setPixelSize(13);
+        lblbird[static_cast<std::size_t>(i)]->setFont(laneFont);
     }
     lblgameover =
         label(picTrack, "lblgameover", QString::fromLatin1(GameOverText), QRect(0, 130, TrackWidth, 90));
@@ -300,6 +304,13 @@ void frmBRMain::render() {
         if (lblbird[i]->text() != name) {
             lblbird[i]->setText(name);
             lblbird[i]->setAccessibleName(name);
+            // A long name gets a smaller type, so that it fits the stand.
+            QFont font = lblbird[i]->font();
+            font.setPixelSize(13);
+            while (font.pixelSize() > 8 &&
+                   QFontMetrics(font).horizontalAdvance(name) > lblbird[i]->width() - 4)
+                font.setPixelSize(font.pixelSize() - 1);
+            lblbird[i]->setFont(font);
         }
     }
     for (std::size_t p = 0; p < 2; ++p) {
