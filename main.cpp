@@ -3,6 +3,7 @@
 #include "animation/qt/QtAnimation.h"
 #include "announcer/WindowAnnouncer.h"
 #include "art/ArtCatalogue.h"
+#include "birdrace/qt/frmBRMain.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/qt/CharacterAnimator.h"
@@ -12,6 +13,7 @@
 #include "net/UpdateConstants.h"
 #include "net/qt/QtMessageBoxes.h"
 #include "net/qt/QuorpNet.h"
+#include "oracle/qt/frmpsychic.h"
 #include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "phrases/qt/frmQuorpPhrases.h"
@@ -230,6 +232,32 @@ int main(int argc, char* argv[]) {
         controlPanel->show();
         controlPanel->raise();
         controlPanel->activateWindow();
+    });
+
+    // The toys, one window of each at a time, from the tray menu (DisableGames switches both entries off).
+    oracle::PsychicOracle oracle(random);
+    QPointer<oracle::frmpsychic> psychicBox;
+    auto psychic = [&](const std::string& text) {
+        oracle::PSYCHIC(pipeline, window, text, [&] {
+            if (psychicBox) psychicBox->activateWindow();
+        });
+    };
+    window.setMenuHandler(QStringLiteral("mnupsyquorp"), [&] {
+        if (!psychicBox) psychicBox = new oracle::frmpsychic({oracle, psychic});
+        psychicBox->show();
+        psychicBox->raise();
+        psychicBox->activateWindow();
+        psychic(oracle::OpeningText);
+    });
+    birdrace::GameMemory gameMemory;
+    QPointer<birdrace::frmBRMain> gameWindow;
+    window.setMenuHandler(QStringLiteral("mnuGames"), [&] {
+        if (!gameWindow)
+            gameWindow = new birdrace::frmBRMain(
+                {random, gameMemory, [&](const std::string& text) { pipeline.Speak(text); }});
+        gameWindow->show();
+        gameWindow->raise();
+        gameWindow->activateWindow();
     });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer);

@@ -33,6 +33,15 @@ QImage picture(const QString& name) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage sprite(const QString& name) {
+    ensureRegistered();
+    static const QRegularExpression plainName(QStringLiteral("^[a-z0-9]+(@2x)?$"));
+    if (!plainName.match(name).hasMatch()) return {};
+    const QImage image(kPictures + name + QStringLiteral(".png"));
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QStringList pictureNames() {
     ensureRegistered();
     QStringList names;

@@ -17,6 +17,10 @@ namespace quorp::art {
 // twice its size, for screens of two device pixels to a pixel, under its name with "@2x" appended.
 QImage picture(const QString& name);
 
+// A picture that carries its own transparency (the birds, the badges), in
+// QImage::Format_ARGB32_Premultiplied; a null image when there is no such picture. "@2x" works as above.
+QImage sprite(const QString& name);
+
 // Every picture name, sorted (the names of the pictures at their own size).
 QStringList pictureNames();
 

@@ -3,6 +3,7 @@
 #include "art/generator/Cartoon.h"
 #include "art/generator/NewQuorp.h"
 #include "art/generator/Portrait.h"
+#include "art/generator/Toys.h"
 
 namespace quorp::art::gen {
 
@@ -94,6 +95,15 @@ QMap<QString, QImage> renderPictures(int scale) {
     out.insert("imgvoiceerr", sickPicture(kSmall));
     out.insert("pnlquorp", previewPicture(bigLook(), kPreview));
     out.insert("pnlmrsquorp", previewPicture(girlLook(), kPreview));
+
+    // The toys: the race's birds (with transparency as their mask), badges and track, the oracle's backdrop.
+    out.insert("birdsprites", birdSheet(true, scale));
+    out.insert("retbirdsprites", birdSheet(false, scale));
+    out.insert("fpsprite", placeBadge(1, scale));
+    out.insert("spsprite", placeBadge(2, scale));
+    out.insert("tpsprite", placeBadge(3, scale));
+    out.insert("brtrack", raceTrack(scale));
+    out.insert("psychicback", psychicBackdrop(scale));
     return out;
 }
 

@@ -108,6 +108,23 @@ QList<QImage> contactSheetSections(const QMap<QString, QImage>& pics, const QMap
         extras << Cell{onPaper, QString::number(it.key())};
     }
     sections << section("Other pictures and the program icon", {extras});
+
+    // The toys: the birds' two sheets and the badges on paper (their transparency shows it), the track and
+    // the oracle's backdrop.
+    auto onPaper = [](const QImage& sprite) {
+        QImage out(sprite.size(), QImage::Format_RGB32);
+        out.fill(kPaper);
+        QPainter p(&out);
+        p.drawImage(0, 0, sprite);
+        return out;
+    };
+    sections << section("Bird race and oracle",
+                        {{Cell{onPaper(pics["birdsprites"]), "birdsprites: frames 1-9"}},
+                         {Cell{onPaper(pics["retbirdsprites"]), "retbirdsprites: frames 1-9"}},
+                         {Cell{shown(onPaper(pics["fpsprite"])), "fpsprite"},
+                          Cell{shown(onPaper(pics["spsprite"])), "spsprite"},
+                          Cell{shown(onPaper(pics["tpsprite"])), "tpsprite"}},
+                         {Cell{pics["brtrack"], "brtrack"}, Cell{pics["psychicback"], "psychicback"}}});
     return sections;
 }
 

@@ -273,7 +273,8 @@ TEST(ArtCatalogue, MaskEdgesAreNotTintedByTheMask) {
 }
 
 TEST(ArtCatalogue, NamesAreExactlyTheProgramsPictures) {
-    QSet<QString> expected{"imgvoiceerr", "pnlquorp", "pnlmrsquorp"};
+    QSet<QString> expected{"imgvoiceerr", "pnlquorp", "pnlmrsquorp", "birdsprites", "retbirdsprites",
+                           "fpsprite",    "spsprite", "tpsprite",    "brtrack",     "psychicback"};
     for (const Style& s : kStyles)
         for (const QString& name : overlayNames(s) + mouthNames(s))
             expected.insert(name);
@@ -282,6 +283,42 @@ TEST(ArtCatalogue, NamesAreExactlyTheProgramsPictures) {
     const QStringList names = pictureNames();
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()), expected);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+TEST(ArtCatalogue, TheToysSpritesCarryTheirMaskAsTransparency) {
+    struct Case {
+        const char* name;
+        QSize size;
+        bool transparent;
+    } cases[] = {{"birdsprites", {990, 54}, true}, {"retbirdsprites", {990, 54}, true},
+                 {"fpsprite", {45, 45}, true},     {"tpsprite", {45, 45}, true},
+                 {"brtrack", {630, 392}, false},   {"psychicback", {480, 400}, false}};
+    for (const Case& c : cases) {
+        for (int scale : {1, 2}) {
+            const QString name = QString::fromLatin1(c.name) + (scale == 2 ? "@2x" : "");
+            const QImage image = sprite(name);
+            ASSERT_EQ(image.size(), c.size * scale) << c.name;
+            int clear = 0, solid = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const int alpha = qAlpha(image.pixel(x, y));
+                    clear += alpha == 0;
+                    solid += alpha == 255;
+                }
+            const int all = image.width() * image.height();
+            if (c.transparent) {
+                EXPECT_GT(clear, all / 4) << c.name << ": the mask around the drawing";
+                EXPECT_GT(solid, all / 6) << c.name << ": the drawing itself";
+            } else {
+                EXPECT_EQ(solid, all) << c.name;
+            }
+        }
+    }
+    // The flying-back birds are the others mirrored, frame by frame.
+    const QImage out = sprite("birdsprites"), back = sprite("retbirdsprites");
+    EXPECT_EQ(out.copy(0, 0, 110, 54).mirrored(true, false), back.copy(0, 0, 110, 54));
+    EXPECT_NE(out.copy(0, 0, 110, 54), out.copy(440, 0, 110, 54)) << "the wings beat";
+    EXPECT_TRUE(sprite("nosuchsprite").isNull());
 }
 
 TEST(ArtCatalogue, UnknownOrMalformedNamesGiveNoPicture) {
