@@ -3,6 +3,7 @@
 // browsers on the same pages, with the ratios printed at the end. A browser that is not installed is left
 // out of the table.
 
+#include "core/SpeakingPipeline.h"
 #include "reader/WebText.h"
 #include "tests/support/GeneratedPages.h"
 
@@ -56,6 +57,22 @@ void BM_FilterChain(benchmark::State& state) {
     state.counters["text_bytes"] = static_cast<double>(textSize);
 }
 BENCHMARK(BM_FilterChain)->Name("FilterChain")->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The chain's three costly stages on the 1 MB page, each from what the stage before it leaves.
+void BM_Stage(benchmark::State& state, int stage) {
+    const std::string entities = quorp::reader::ReplaceEntities(page(1));
+    const std::string cleaned = quorp::reader::FilterPage(entities, {false, true, true, true, true});
+    for (auto _ : state) {
+        switch (stage) {
+        case 0: benchmark::DoNotOptimize(quorp::reader::ReplaceEntities(page(1))); break;
+        case 1: benchmark::DoNotOptimize(quorp::reader::FilterPage(entities, {false, true, true, true, true})); break;
+        default: benchmark::DoNotOptimize(quorp::core::StripTags(cleaned));
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_Stage, entities, 0)->Name("Stage/1MB/entities")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, blocks, 1)->Name("Stage/1MB/headers_title_blocks_cleanup")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, tags, 2)->Name("Stage/1MB/tags")->Unit(benchmark::kMillisecond);
 
 // Runs `argv` with its output thrown away; false when it could not be started or failed.
 bool run(const std::vector<std::string>& argv) {

@@ -3,6 +3,7 @@
 #include "core/SpeakingPipeline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -15,12 +16,29 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// Every occurrence of `what` replaced by `with`, from the left; the text itself when there is none.
-std::string replaceAll(std::string text, std::string_view what, std::string_view with) {
+// Every occurrence of `what` replaced by `with`, from the left, in place. Each search starts after the last
+// occurrence in the text as it was, so nothing a replacement leaves is looked at again.
+void replaceAll(std::string& text, std::string_view what, std::string_view with) {
     std::size_t at = text.find(what);
-    if (at == npos) return text;
+    if (at == npos) return;
+    if (with.size() <= what.size()) {
+        // Shrinking: the text left of the reading place is written over as it is read.
+        std::size_t write = at;
+        std::size_t read = at;
+        while (at != npos) {
+            std::memmove(text.data() + write, text.data() + read, at - read);
+            write += at - read;
+            std::memcpy(text.data() + write, with.data(), with.size());
+            write += with.size();
+            read = at + what.size();
+            at = text.find(what, read);
+        }
+        std::memmove(text.data() + write, text.data() + read, text.size() - read);
+        text.resize(write + text.size() - read);
+        return;
+    }
     std::string result;
-    result.reserve(text.size());
+    result.reserve(text.size() + text.size() / 8);
     std::size_t from = 0;
     for (; at != npos; at = text.find(what, from)) {
         result.append(text, from, at - from);
@@ -28,37 +46,40 @@ std::string replaceAll(std::string text, std::string_view what, std::string_view
         from = at + what.size();
     }
     result.append(text, from);
-    return result;
+    text = std::move(result);
 }
 
-// Every character `what` replaced by `with` (one character or none).
-std::string replaceChar(std::string text, char what, std::string_view with) {
-    if (with.size() == 1) {
-        std::replace(text.begin(), text.end(), what, with.front());
-        return text;
+// The next "<" at or after `from`, or npos; eight characters at a time.
+std::size_t nextOpening(const std::string& text, std::size_t from) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        constexpr std::uint64_t angles = ones * static_cast<unsigned char>('<');
+        for (; from + 8 <= size; from += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, data + from, 8);
+            chunk ^= angles; // a "<" becomes a zero byte
+            const std::uint64_t zeros = (chunk - ones) & ~chunk & highs;
+            if (zeros != 0) return from + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
     }
-    return replaceAll(std::move(text), std::string_view(&what, 1), with);
+    for (; from < size; ++from)
+        if (data[from] == '<') return from;
+    return npos;
 }
 
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The first place at or after `from` where the text, taken in lower case, holds `marker` (lower case,
-// beginning with a character that has no case).
-std::size_t findFolded(const std::string& text, std::string_view marker, std::size_t from) {
-    const std::size_t size = text.size();
-    while (from + marker.size() <= size) {
-        const void* found = std::memchr(text.data() + from, marker.front(), size - marker.size() + 1 - from);
-        if (!found) return npos;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        std::size_t i = 1;
-        while (i < marker.size() && lowerAscii(text[at + i]) == marker[i])
-            ++i;
-        if (i == marker.size()) return at;
-        from = at + 1;
-    }
-    return npos;
+// Whether the text holds `marker` (lower case) at `at`, taken in lower case.
+bool holdsFolded(const std::string& text, std::size_t at, std::string_view marker) {
+    if (at + marker.size() > text.size()) return false;
+    for (std::size_t i = 0; i < marker.size(); ++i)
+        if (lowerAscii(text[at + i]) != marker[i]) return false;
+    return true;
 }
 
 constexpr std::uint64_t HashBase = 0x100000001B3ull;
@@ -74,34 +95,50 @@ std::uint64_t hashOf(std::string_view text) {
     return hash;
 }
 
-// The blocks that could be removed together with an earlier identical one: for each opening marker at or
-// after a place in the text, the text from it through the end of the first closing marker after it, by
-// hash and length. Markers do not overlap themselves or each other, so every copy of a block lies there.
+// An opening or closing marker of one kind of block.
+struct Marker {
+    std::size_t at;
+    bool closes;
+};
+
+// Every marker at or after `from`, in order. Markers do not overlap themselves or each other.
+std::vector<Marker> markersFrom(const std::string& text, std::size_t from, std::string_view open,
+                                std::string_view close) {
+    std::vector<Marker> markers;
+    for (std::size_t at = nextOpening(text, from); at != npos; at = nextOpening(text, at + 1)) {
+        if (holdsFolded(text, at, close))
+            markers.push_back({at, true});
+        else if (holdsFolded(text, at, open))
+            markers.push_back({at, false});
+    }
+    return markers;
+}
+
+// The blocks that could be removed together with an earlier identical one: for each opening marker listed,
+// the text from it through the end of the first closing marker after it, by hash and length. Every copy
+// of a block is such a text, since a block holds its closing marker only at its end.
 class BlockIndex {
 public:
-    void build(const std::string& text, std::size_t from, std::string_view open, std::string_view close) {
+    void build(const std::string& text, const std::vector<Marker>& markers, std::size_t closeSize) {
         byKey_.clear();
         std::vector<std::size_t> opens;
-        for (std::size_t at = findFolded(text, open, from); at != npos; at = findFolded(text, open, at + 1))
-            opens.push_back(at);
-        for (std::size_t first = 0; first < opens.size();) {
-            const std::size_t closeAt = findFolded(text, close, opens[first]);
-            if (closeAt == npos) break;
-            const std::size_t end = closeAt + close.size();
-            std::size_t last = first;
-            while (last < opens.size() && opens[last] < closeAt)
-                ++last;
-            // The openings in [first, last) share this closing marker: hash backwards from it once.
+        for (const Marker& marker : markers) {
+            if (!marker.closes) {
+                opens.push_back(marker.at);
+                continue;
+            }
+            if (opens.empty()) continue;
+            // The openings since the last closing marker share this one: hash backwards from it once.
+            const std::size_t end = marker.at + closeSize;
             std::uint64_t hash = 0;
-            std::size_t next = last;
-            for (std::size_t at = end; at-- > opens[first];) {
+            for (std::size_t at = end; at-- > opens.front();) {
                 hash = static_cast<unsigned char>(text[at]) + HashBase * hash;
-                if (opens[next - 1] == at) {
+                if (opens.back() == at) {
                     byKey_[keyOf(hash, end - at)].push_back(at);
-                    if (--next == first) break;
+                    opens.pop_back();
+                    if (opens.empty()) break;
                 }
             }
-            first = last;
         }
     }
 
@@ -121,10 +158,34 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
 };
 
-// Removes every copy of the text from `start` through `end` (exclusive) when the places say so.
-std::string removeSpan(std::string text, std::size_t start, std::size_t end) {
+// Removes every copy of the text from `start` through `end` (exclusive).
+void removeSpan(std::string& text, std::size_t start, std::size_t end) {
     const std::string span = text.substr(start, end - start);
-    return replaceAll(std::move(text), span, "");
+    replaceAll(text, span, "");
+}
+
+} // namespace
+
+namespace {
+
+// "<BR>" and then "<br>" replaced by a carriage return and a line feed. Neither replacement can make or
+// break the other's marker, so one pass does both.
+void breakLines(std::string& text) {
+    char* const data = text.data();
+    std::size_t write = 0;
+    std::size_t read = 0;
+    for (std::size_t at = nextOpening(text, 0); at != npos; at = nextOpening(text, at + 1)) {
+        if (at + 4 > text.size() || !(text.compare(at, 4, "<BR>") == 0 || text.compare(at, 4, "<br>") == 0))
+            continue;
+        std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        data[write++] = '\r';
+        data[write++] = '\n';
+        read = at + 4;
+        at += 3;
+    }
+    std::memmove(data + write, data + read, text.size() - read);
+    text.resize(write + text.size() - read);
 }
 
 } // namespace
@@ -137,7 +198,9 @@ std::string TrimBlanks(std::string_view text) {
 
 WebAddress NormaliseAddress(std::string_view typed) {
     WebAddress result;
-    result.address = TrimBlanks(replaceAll(std::string(typed), "http://", ""));
+    std::string address(typed);
+    replaceAll(address, "http://", "");
+    result.address = TrimBlanks(address);
     const std::size_t slash = result.address.find('/');
     const std::size_t hostLength = (slash == npos || slash == 0) ? result.address.size() : slash;
     result.host = result.address.substr(0, hostLength);
@@ -150,15 +213,15 @@ WebAddress NormaliseAddress(std::string_view typed) {
 
 std::string ReplaceEntities(std::string_view reply) {
     std::string text(reply);
-    text = replaceAll(std::move(text), "&nbsp;", "\n\r");
-    text = replaceAll(std::move(text), "&quot;", "");
-    text = replaceAll(std::move(text), "&#", "#");
-    text = replaceAll(std::move(text), "&lt", "<");
-    text = replaceAll(std::move(text), "&gt", ">");
-    text = replaceAll(std::move(text), "%20", "");
-    text = replaceAll(std::move(text), "&copy;", "\u00A9");
-    text = replaceAll(std::move(text), "&raquo;", "");
-    text = replaceAll(std::move(text), "&amp;", "and");
+    replaceAll(text, "&nbsp;", "\n\r");
+    replaceAll(text, "&quot;", "");
+    replaceAll(text, "&#", "#");
+    replaceAll(text, "&lt", "<");
+    replaceAll(text, "&gt", ">");
+    replaceAll(text, "%20", "");
+    replaceAll(text, "&copy;", "\u00A9");
+    replaceAll(text, "&raquo;", "");
+    replaceAll(text, "&amp;", "and");
     return text;
 }
 
@@ -166,52 +229,79 @@ std::string RemoveBlocks(std::string text, std::string_view open, std::string_vi
                          const std::function<void()>& onBlockRemoved) {
     // Each round takes the first opening marker and the first closing marker of the whole text. Nothing
     // before the opening one can change again, except that its last few characters may form a marker with
-    // what follows once a block is gone: they are taken back into the working text after every round.
-    // Copies of the block further on are found through the index instead of a search of the whole text;
-    // when there are some, the rest of the text changes and is indexed afresh.
+    // what follows once a block is gone: they are taken back into the rest after every round. Copies of the
+    // block further on are found through the index instead of a search of the whole text; when there are
+    // some, the rest changes and is listed and indexed afresh.
+    //
+    // All in place: text[0, done) is the text settled so far, text[pos, size) the rest; the markers listed
+    // are those at or after `listedFrom` (npos: none listed).
     const std::size_t keep = std::max(open.size(), close.size()) - 1;
-    std::string done;
-    std::string work = std::move(text);
+    char* const data = text.data();
+    std::size_t done = 0;
     std::size_t pos = 0;
+    std::vector<Marker> markers;
+    std::size_t nextMarker = 0;
+    std::size_t listedFrom = npos;
     BlockIndex index;
-    bool indexed = false;
     for (;;) {
-        const std::size_t start = findFolded(work, open, pos);
-        if (start == npos) break;
-        const std::size_t closeAt = findFolded(work, close, pos);
-        if (closeAt == npos || closeAt < start) break;
-        const std::size_t end = closeAt + close.size();
-        const std::string_view block(work.data() + start, end - start);
-        if (!indexed) {
-            index.build(work, end, open, close);
-            indexed = true;
+        // The first opening marker, unless a closing one comes first, and the first closing marker: from the
+        // characters themselves where no markers are listed, else from the list.
+        std::size_t start = npos;
+        std::size_t closeAt = npos;
+        for (std::size_t at = nextOpening(text, pos); at != npos && at < listedFrom;
+             at = nextOpening(text, at + 1)) {
+            if (holdsFolded(text, at, close)) {
+                closeAt = at;
+                break;
+            }
+            if (start == npos && holdsFolded(text, at, open)) start = at;
         }
-        const std::vector<std::size_t> copies = index.copiesOf(work, block, end);
+        if (closeAt == npos && listedFrom != npos) {
+            while (nextMarker < markers.size() && markers[nextMarker].at < listedFrom)
+                ++nextMarker;
+            for (std::size_t i = nextMarker; i < markers.size(); ++i) {
+                if (markers[i].closes) {
+                    closeAt = markers[i].at;
+                    break;
+                }
+                if (start == npos) start = markers[i].at;
+            }
+        }
+        if (start == npos || closeAt == npos) break;
+        const std::size_t end = closeAt + close.size();
+        const std::string_view block(data + start, end - start);
+        if (listedFrom == npos) {
+            markers = markersFrom(text, end, open, close);
+            nextMarker = 0;
+            index.build(text, markers, close.size());
+        }
+        const std::vector<std::size_t> copies = index.copiesOf(text, block, end);
         if (onBlockRemoved) onBlockRemoved();
 
-        done.append(work, pos, start - pos);
-        if (copies.empty()) {
-            pos = end;
-        } else {
-            std::string rest(keep, ' ');
-            rest.reserve(keep + work.size() - end);
-            std::size_t from = end;
+        std::memmove(data + done, data + pos, start - pos);
+        done += start - pos;
+        pos = end;
+        listedFrom = end;
+        if (!copies.empty()) {
+            std::size_t write = end;
+            std::size_t read = end;
             for (const std::size_t at : copies) {
-                rest.append(work, from, at - from);
-                from = at + block.size();
+                std::memmove(data + write, data + read, at - read);
+                write += at - read;
+                read = at + block.size();
             }
-            rest.append(work, from);
-            work = std::move(rest);
-            pos = keep;
-            indexed = false;
+            std::memmove(data + write, data + read, text.size() - read);
+            text.resize(write + text.size() - read);
+            listedFrom = npos;
         }
-        const std::size_t back = std::min(keep, done.size());
-        work.replace(pos - back, back, done, done.size() - back, back);
-        done.resize(done.size() - back);
+        const std::size_t back = std::min(keep, done);
+        std::memmove(data + pos - back, data + done - back, back);
+        done -= back;
         pos -= back;
     }
-    done.append(work, pos);
-    return done;
+    std::memmove(data + done, data + pos, text.size() - pos);
+    text.resize(done + text.size() - pos);
+    return text;
 }
 
 std::string FilterPage(std::string page, const FilterChoices& choices,
@@ -219,13 +309,12 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
     // The status line and headers, through the carriage return of the blank line after them.
     if (const std::size_t start = page.find("HTTP"); start != npos) {
         const std::size_t blankLine = page.find("\n\r");
-        if (blankLine != npos && blankLine > start) page = removeSpan(std::move(page), start, blankLine + 2);
+        if (blankLine != npos && blankLine > start) removeSpan(page, start, blankLine + 2);
     }
     if (choices.title) {
         const std::size_t start = page.find("<title>");
         const std::size_t close = page.find("</title>");
-        if (start != npos && close != npos && close > start)
-            page = removeSpan(std::move(page), start, close + 8);
+        if (start != npos && close != npos && close > start) removeSpan(page, start, close + 8);
     }
     if (choices.javascript) {
         page = RemoveBlocks(std::move(page), "<script", "</script>", onPieceRemoved);
@@ -234,16 +323,19 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
     if (choices.css) page = RemoveBlocks(std::move(page), "<style", "</style>", onPieceRemoved);
     if (choices.forms) page = RemoveBlocks(std::move(page), "<form", "</form>", onPieceRemoved);
 
-    page = replaceChar(std::move(page), '|', "  ");
-    page = replaceAll(std::move(page), "#149;", "");
-    page = replaceChar(std::move(page), '\r', " ");
-    page = replaceChar(std::move(page), '\n', " ");
-    page.erase(std::remove(page.begin(), page.end(), '\t'), page.end());
-    page = replaceAll(std::move(page), "<BR>", "\r\n");
-    page = replaceAll(std::move(page), "<br>", "\r\n");
+    replaceAll(page, "|", "  ");
+    replaceAll(page, "#149;", "");
+    // Carriage returns and then line feeds become blanks, and then tabs go: one pass does all three.
+    std::size_t kept = 0;
+    for (const char c : page)
+        if (c != '\t') page[kept++] = (c == '\r' || c == '\n') ? ' ' : c;
+    page.resize(kept);
+    breakLines(page);
 
     if (choices.html) page = core::StripTags(std::move(page), onPieceRemoved);
-    return TrimBlanks(page);
+    page.erase(0, std::min(page.find_first_not_of(' '), page.size()));
+    page.erase(page.find_last_not_of(' ') + 1);
+    return page;
 }
 
 } // namespace quorp::reader
