@@ -64,14 +64,21 @@ void BM_Stage(benchmark::State& state, int stage) {
     const std::string cleaned = quorp::reader::FilterPage(entities, {false, true, true, true, true});
     for (auto _ : state) {
         switch (stage) {
-        case 0: benchmark::DoNotOptimize(quorp::reader::ReplaceEntities(page(1))); break;
-        case 1: benchmark::DoNotOptimize(quorp::reader::FilterPage(entities, {false, true, true, true, true})); break;
-        default: benchmark::DoNotOptimize(quorp::core::StripTags(cleaned));
+        case 0:
+            benchmark::DoNotOptimize(quorp::reader::ReplaceEntities(page(1)));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(quorp::reader::FilterPage(entities, {false, true, true, true, true}));
+            break;
+        default:
+            benchmark::DoNotOptimize(quorp::core::StripTags(cleaned));
         }
     }
 }
 BENCHMARK_CAPTURE(BM_Stage, entities, 0)->Name("Stage/1MB/entities")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Stage, blocks, 1)->Name("Stage/1MB/headers_title_blocks_cleanup")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Stage, blocks, 1)
+    ->Name("Stage/1MB/headers_title_blocks_cleanup")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Stage, tags, 2)->Name("Stage/1MB/tags")->Unit(benchmark::kMillisecond);
 
 // Runs `argv` with its output thrown away; false when it could not be started or failed.
