@@ -71,6 +71,7 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     lblurl = named(new QLabel(QStringLiteral("URL:"), frmbrwse), "lblurl", QStringLiteral("URL:"));
     txturl = named(new QLineEdit(frmbrwse), "txturl", QStringLiteral("URL:"));
     lblurl->setBuddy(txturl);
+    txturl->installEventFilter(this);
     cmdret = button(frmbrwse, "cmdret", QStringLiteral("GO!"));
     cmdbrwse = button(frmbrwse, "cmdbrwse", QStringLiteral("Browse"));
     chkstrhtml = tickedBox(frmbrwse, "chkstrhtml", QStringLiteral("Parse HTML?"));
@@ -183,6 +184,10 @@ void frmQuorpSpeak::Go() {
 }
 
 bool frmQuorpSpeak::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txturl && event->type() == QEvent::MouseButtonRelease) {
+        txturl->selectAll(); // a click takes the whole address, ready to be typed over
+        return false;
+    }
     if (watched == txtspeak && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

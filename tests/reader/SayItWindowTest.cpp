@@ -155,7 +155,9 @@ TEST_F(SayItWindowTest, GoFillsTheTextBoxAndReadsIt) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], std::make_pair(std::string("Hello\nworld"), false));
 
-    // Browse opens what GO! fetched; Enter in the URL box is GO!.
+    // A click in the URL box takes the whole address; Browse opens what GO! fetched; Enter there is GO!.
+    QTest::mouseClick(txturl(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(txturl()->selectedText(), "example.com/news");
     click("cmdbrwse");
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.com/news"});
     control<QCheckBox>("chkstrhtml")->setChecked(false);
