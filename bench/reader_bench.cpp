@@ -150,20 +150,29 @@ public:
 
 } // namespace
 
+// A run's time by its name, or the median of its repetitions when it was repeated.
+const double* timeOf(const std::map<std::string, double>& times, const std::string& name) {
+    for (const std::string& key : {name + "_median", name}) {
+        const auto found = times.find(key);
+        if (found != times.end()) return &found->second;
+    }
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"1", "10"}) {
-        const auto ours = reporter.times.find(std::string("FilterChain/") + size);
-        if (ours == reporter.times.end()) continue;
-        std::printf("\n%s MB page: filters %.1f ms\n", size, ours->second);
+        const double* ours = timeOf(reporter.times, std::string("FilterChain/") + size);
+        if (!ours) continue;
+        std::printf("\n%s MB page: filters %.1f ms\n", size, *ours);
         for (const char* browser : {"lynx -dump", "w3m -dump", "html2text"}) {
-            const auto theirs =
-                reporter.times.find(std::string(browser) + "/" + size + "/iterations:3/real_time");
-            if (theirs == reporter.times.end()) continue;
-            std::printf("  %-11s %8.1f ms  (%.1f times the filters' time)\n", browser, theirs->second,
-                        theirs->second / ours->second);
+            const double* theirs =
+                timeOf(reporter.times, std::string(browser) + "/" + size + "/iterations:3/real_time");
+            if (!theirs) continue;
+            std::printf("  %-11s %8.1f ms  (%.1f times the filters' time)\n", browser, *theirs,
+                        *theirs / *ours);
         }
     }
     benchmark::Shutdown();
