@@ -58,7 +58,7 @@ def keys(*names):
 
 
 def clipboard():
-    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, check=True).stdout
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
 
 class Reader(unittest.TestCase):
@@ -120,10 +120,19 @@ class Reader(unittest.TestCase):
 
     def test_the_clipboard_is_read_from_the_tray_menu(self):
         text = "\u00c7a va tr\u00e8s bien, merci beaucoup, mon ami."
-        subprocess.run(["xclip", "-selection", "clipboard"], input=text.encode("utf-8"), check=True)
-        with Recording(os.path.join(self.folder, "clipboard.raw")) as sound:
-            choose_from_tray_menu(self.program.process.pid, *["Down"] * 5)  # "&Read Clipboard Contents"
-            span = heard(sound)
+        # xclip holds the text in the foreground until it is stopped, with no hold on this test's output.
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(text.encode("utf-8"))
+            owner.stdin.close()
+            wait_until(lambda: clipboard().decode("utf-8") == text, 5, "the clipboard's text")
+            with Recording(os.path.join(self.folder, "clipboard.raw")) as sound:
+                choose_from_tray_menu(self.program.process.pid, *["Down"] * 5)  # "&Read Clipboard Contents"
+                span = heard(sound)
+        finally:
+            owner.terminate()
+            owner.wait(10)
         expected = spoken_seconds(text)
         self.assertTrue(0.7 * expected <= span <= 1.4 * expected,
                         f"heard {span:.1f} s where the clipboard's text takes about {expected:.1f} s")
