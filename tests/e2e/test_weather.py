@@ -76,9 +76,12 @@ class Weather(unittest.TestCase):
                       "[Weather]\nZipCode=62701\n")
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
             phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n")
-        program.start()
-        program.wait_for_tray()
-        time.sleep(0.5)
+        # The greeting is heard to its end before the test goes on: on a busy machine it can start well after
+        # the tray icon shows, and would otherwise be taken for the first thing the test listens for.
+        with Recording(os.path.join(tempfile.mkdtemp(prefix="quorp-weather-"), "greeting.raw")) as sound:
+            program.start()
+            program.wait_for_tray()
+            self.heard(sound)
         return program
 
     def get_weather(self, program):
