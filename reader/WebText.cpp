@@ -446,6 +446,7 @@ private:
         (before == None ? head_ : markers_[before].next) = after;
         (after == None ? tail_ : markers_[after].prev) = before;
 
+        cutAny_ = true;
         const std::size_t start = markers_[id].at;
         std::size_t at = start;
         for (std::size_t count = 0; count < length;) {
@@ -573,17 +574,31 @@ private:
 
     // --- the end --------------------------------------------------------------------------------------
 
-    // The live characters moved together.
+    // The live characters moved together, a stretch between gaps at a time.
     void compact() {
+        if (!cutAny_) return;
+        char* const data = text_.data();
+        const std::size_t size = text_.size();
         std::size_t write = 0;
-        for (std::size_t at = 0; at < text_.size();) {
-            if (isRemoved(at)) {
-                at = load(at);
-            } else {
-                text_[write++] = text_[at++];
-            }
+        for (std::size_t at = 0; at < size;) {
+            const std::size_t gap = nextRemoved(at);
+            std::memmove(data + write, data + at, gap - at);
+            write += gap - at;
+            if (gap >= size) break;
+            at = load(gap);
         }
         text_.resize(write);
+    }
+
+    // The first removed character at or after `at`, or the end.
+    std::size_t nextRemoved(std::size_t at) const {
+        std::size_t word = at / 64;
+        std::uint64_t bits = removed_[word] & (~std::uint64_t{0} << (at % 64));
+        while (bits == 0) {
+            if (++word == removed_.size()) return text_.size();
+            bits = removed_[word];
+        }
+        return std::min(text_.size(), word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
     }
 
     // Each block removed where it is found first, its copies left for their own turn. The characters
@@ -627,6 +642,7 @@ private:
     std::vector<Marker> markers_;
     std::uint32_t head_ = None;
     std::uint32_t tail_ = None;
+    bool cutAny_ = false;
     KeyIndex byKey_;
     std::vector<std::uint32_t> listed_;
     std::vector<Cut> cuts_;
