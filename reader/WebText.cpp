@@ -205,10 +205,13 @@ private:
 // closing marker: their hashes are updated from the old ones. A cut can also join the characters around it
 // into a new marker, which is looked for in the few characters before each cut.
 //
-// The updates are cheap, but a page can be built so that many markers are updated in every round. Past a
-// budget of work proportional to the page's size, the remaining rounds therefore remove each block where
-// it is found first, without looking for its copies elsewhere (they go in turn when they come first): the
-// text then differs from the procedure's only where such a removal makes or breaks markers differently.
+// The updates are cheap, but a page can be built so that many markers are updated in every round (a long
+// run of opening markers without a closing one, followed by copies of block after block). Past a budget of
+// eight characters read per character of the text, plus a million (a marker update counts as 64), the
+// remaining rounds therefore remove each block where it is found first, without looking for its copies
+// elsewhere; they go in turn when they come first. From there on the text can differ from that of the
+// exact rounds: a copy may go as part of a larger block, or other characters may meet at a cut. Pages of
+// thousands of different blocks, each repeated, stay far below the budget.
 class BlockRemover {
 public:
     BlockRemover(std::string& text, std::string_view open, std::string_view close,
