@@ -207,7 +207,7 @@ private:
 //
 // The updates are cheap, but a page can be built so that many markers are updated in every round (a long
 // run of opening markers without a closing one, followed by copies of block after block). Past a budget of
-// eight characters read per character of the text, plus a million (a marker update counts as 64), the
+// four characters read per character of the text, plus 16 million (a marker update counts as 64), the
 // remaining rounds therefore remove each block where it is found first, without looking for its copies
 // elsewhere; they go in turn when they come first. From there on the text can differ from that of the
 // exact rounds: a copy may go as part of a larger block, or other characters may meet at a cut. Pages of
@@ -217,7 +217,7 @@ public:
     BlockRemover(std::string& text, std::string_view open, std::string_view close,
                  const std::function<void()>& onBlockRemoved)
         : text_(text), open_(open), close_(close), keep_(std::max(open.size(), close.size()) - 1),
-          onBlockRemoved_(onBlockRemoved), budget_(8 * text.size() + (std::size_t{1} << 20)) {}
+          onBlockRemoved_(onBlockRemoved), budget_(4 * text.size() + (std::size_t{1} << 24)) {}
 
     void run() {
         if (text_.size() >= None) {
