@@ -1,7 +1,8 @@
 // The web text browser's page filters on generated pages of 1, 4 and 10 MB (entity replacements, headers,
-// title, script, noscript, style and form blocks, clean-up, tags), and the text dumps of three text-mode
-// browsers on the same pages, with the ratios printed at the end. A browser that is not installed is left
-// out of the table.
+// title, script, noscript, style and form blocks, clean-up, tags), on pages of 1 and 16 MB made of
+// thousands of different blocks that are each repeated (the block removal's hard case), and the text dumps of
+// three text-mode browsers on the same pages, with the ratios printed at the end. A browser that is not
+// installed is left out of the table.
 
 #include "core/SpeakingPipeline.h"
 #include "reader/WebText.h"
@@ -57,6 +58,30 @@ void BM_FilterChain(benchmark::State& state) {
     state.counters["text_bytes"] = static_cast<double>(textSize);
 }
 BENCHMARK(BM_FilterChain)->Name("FilterChain")->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+
+const std::string& repeatedBlocksPage(std::size_t megabytes) {
+    static std::map<std::size_t, std::string> pages;
+    std::string& made = pages[megabytes];
+    if (made.empty()) made = quorp::testing::RepeatedBlocksPage(megabytes * MB, 2026);
+    return made;
+}
+
+void BM_RepeatedBlocks(benchmark::State& state) {
+    const std::string& reply = repeatedBlocksPage(static_cast<std::size_t>(state.range(0)));
+    std::size_t textSize = 0;
+    for (auto _ : state) {
+        std::string text = quorp::reader::FilterPage(quorp::reader::ReplaceEntities(reply), {});
+        textSize = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
+    state.counters["text_bytes"] = static_cast<double>(textSize);
+}
+BENCHMARK(BM_RepeatedBlocks)
+    ->Name("FilterChain/repeated_blocks")
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
 
 // The chain's three costly stages on the 1 MB page, each from what the stage before it leaves.
 void BM_Stage(benchmark::State& state, int stage) {

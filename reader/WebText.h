@@ -44,7 +44,10 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
 
 // One kind of block, for the benchmark and the tests: removes the first block from `open` (matched as a
 // prefix, without regard to case) to the first `close` after it, with its identical copies, and again,
-// until either marker is missing or the closing one comes first. Both markers are given in lower case.
+// until either marker is missing or the closing one comes first. Both markers are given in lower case,
+// start with "<" and hold no other "<". The work grows with the page's size, not with its square: a page
+// built so that following the rounds exactly would take more than a few times its size in work has its
+// remaining blocks removed where each is found first, its copies in their own turn (see WebText.cpp).
 std::string RemoveBlocks(std::string text, std::string_view open, std::string_view close,
                          const std::function<void()>& onBlockRemoved = {});
 

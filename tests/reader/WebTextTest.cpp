@@ -184,6 +184,89 @@ TEST(FilterTest, FastBlockRemovalEqualsTheLiteralOneOnRandomMarkers) {
     }
 }
 
+// Each kind of block on texts of its own markers, pieces of them and blocks that come back again and again,
+// often inside pieces that a removal joins into new markers: copies cut out next to each other, opening
+// markers left without their closing one, markers made across several cuts.
+TEST(FilterTest, FastBlockRemovalEqualsTheLiteralOneOnRepeatedBlocks) {
+    struct Kind {
+        std::string open, close, openParts[2], closeParts[2];
+    };
+    const Kind kinds[] = {{"<script", "</script>", {"<scr", "ipt"}, {"</scr", "ipt>"}},
+                          {"<noscript", "</noscript>", {"<nos", "cript"}, {"</nosc", "ript>"}},
+                          {"<style", "</style>", {"<St", "yle"}, {"</sty", "LE>"}},
+                          {"<form", "</form>", {"<f", "orm"}, {"</FO", "rm>"}}};
+    std::mt19937 random(78);
+    for (const Kind& kind : kinds) {
+        const std::vector<std::string> pieces = {kind.open,
+                                                 kind.close,
+                                                 kind.open + ">",
+                                                 kind.openParts[0],
+                                                 kind.openParts[1],
+                                                 "x",
+                                                 kind.closeParts[0],
+                                                 kind.closeParts[1],
+                                                 "<",
+                                                 " "};
+        for (int round = 0; round < 8000; ++round) {
+            // A few different blocks, each used many times, between pieces.
+            std::vector<std::string> blocks;
+            for (int i = 0; i < 3; ++i)
+                blocks.push_back(kind.open + std::string(1 + random() % 2, static_cast<char>('a' + i)) +
+                                 (random() % 3 == 0 ? kind.open : "") + kind.close);
+            std::string text;
+            const auto count = random() % 50;
+            for (std::size_t i = 0; i < count; ++i)
+                text +=
+                    random() % 2 == 0 ? blocks[random() % blocks.size()] : pieces[random() % pieces.size()];
+            int removed = 0;
+            int literalRemoved = 0;
+            ASSERT_EQ(RemoveBlocks(text, kind.open, kind.close, [&] { ++removed; }),
+                      testing::LiteralRemoveBlocks(text, kind.open, kind.close, &literalRemoved))
+                << "text: " << text;
+            ASSERT_EQ(removed, literalRemoved) << "text: " << text;
+        }
+    }
+}
+
+TEST(FilterTest, FastFiltersEqualTheLiteralOnesOnPagesOfRepeatedBlocks) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        const std::string page = testing::RepeatedBlocksPage(6 * 1024 * seed, seed);
+        for (const FilterChoices& choices :
+             {FilterChoices{}, FilterChoices{false, true, true, false, true}}) {
+            int pieces = 0;
+            int literalPieces = 0;
+            EXPECT_EQ(PageText(page, choices, &pieces),
+                      testing::LiteralFilterPage(
+                          testing::LiteralEntities(page),
+                          {choices.html, choices.title, choices.css, choices.forms, choices.javascript},
+                          &literalPieces))
+                << "seed " << seed;
+            EXPECT_EQ(pieces, literalPieces) << "seed " << seed;
+        }
+    }
+}
+
+// A text that makes every round update the same long run of opening markers: many different blocks, then
+// thousands of opening markers without a closing one, then the same blocks again, each copy taking the
+// markers before it on to the next block. The removal still ends, with no block left: either marker is
+// missing, or the closing one comes first.
+TEST(FilterTest, BlockRemovalEndsWhenEveryRoundMovesManyMarkers) {
+    std::string text;
+    std::string blocks;
+    for (int i = 0; i < 8000; ++i)
+        blocks += "<script>" + std::to_string(i) + "</script>";
+    text = blocks;
+    for (int i = 0; i < 8000; ++i)
+        text += "<script ";
+    text += blocks + " end";
+    const std::string left = RemoveBlocks(text, "<script", "</script>");
+    const std::size_t open = left.find("<script");
+    const std::size_t close = left.find("</script>");
+    EXPECT_TRUE(open == std::string::npos || close == std::string::npos || close < open)
+        << left.substr(0, 200);
+    EXPECT_NE(left.find(" end"), std::string::npos);
+}
+
 TEST(FilterTest, FastFiltersEqualTheLiteralOnesOnRealLookingPages) {
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         const std::string page = testing::GeneratedWebPage(40 * 1024, seed);

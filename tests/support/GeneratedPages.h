@@ -4,10 +4,13 @@
 // markup and entities, a form, more scripts, a footer), each block different from the others, as on a
 // real page, except for the few a real page repeats (an empty script tag for a library, a tracking pixel's
 // noscript).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorp::testing {
 
@@ -100,6 +103,56 @@ inline std::string GeneratedWebPage(std::size_t size, std::uint32_t seed = 1) {
     page += "<div class=\"footer\">&copy; 2026 The Daily Quorp | <a href=\"/about.html\">About</a></div>\n";
     page += "</body>\n</html>\n";
     return page;
+}
+
+// A page made to be slow to filter: thousands of different blocks, each of them repeated further on, in
+// every kind and in mixed case, some holding opening markers of their own, some inside unfinished markers
+// that their removal completes ("<scr" + block + "ipt>"), with a little text between them.
+inline std::string RepeatedBlocksPage(std::size_t size, std::uint32_t seed = 1) {
+    std::mt19937 random(seed);
+    const char* const kinds[][2] = {{"<script", "</script>"},     {"<SCRIPT", "</Script>"},
+                                    {"<noscript", "</noscript>"}, {"<style", "</style>"},
+                                    {"<Style", "</STYLE>"},       {"<form", "</form>"}};
+    std::vector<std::string> blocks;
+    std::vector<std::pair<std::string, std::string>> wrappers; // text around a block's copies
+    std::size_t made = 0;
+    std::size_t id = 0;
+    while (made * 2 + made / 8 < size) {
+        const auto& kind = kinds[random() % (sizeof kinds / sizeof *kinds)];
+        const std::string inside = " n" + std::to_string(++id) + " ";
+        std::string block;
+        std::pair<std::string, std::string> around{" w ", " "};
+        switch (random() % 5) {
+        case 0: // opening markers inside
+            block = std::string(kind[0]) + inside + kind[0] + ">" + inside + kind[1];
+            break;
+        case 1: // inside an unfinished opening marker that its removal completes
+            block = std::string(kind[0]) + ">" + inside + kind[1];
+            around = {" <scr", "ipt> t" + std::to_string(id) + " "};
+            break;
+        case 2: // inside an unfinished closing marker of a later kind
+            block = "<script>" + inside + "</script>";
+            around = {" <style>s" + std::to_string(id) + "</sty", "le> "};
+            break;
+        default:
+            block = std::string(kind[0]) + " class=\"b\">" + inside + "var v = " + std::to_string(random()) +
+                    ";" + kind[1];
+        }
+        made += block.size() + around.first.size() + around.second.size();
+        blocks.push_back(std::move(block));
+        wrappers.push_back(std::move(around));
+    }
+    std::string page = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>\n";
+    std::vector<std::size_t> order(blocks.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (const std::size_t i : order)
+            page +=
+                wrappers[i].first + blocks[i] + wrappers[i].second + "word" + std::to_string(i % 97) + "\n";
+        std::shuffle(order.begin(), order.end(), random);
+    }
+    return page + "</body></html>\n";
 }
 
 } // namespace quorp::testing
