@@ -40,8 +40,8 @@ private:
     QTimer reconnect_;
     bool available_ = false;
     bool recording_ = false;
-    bool looking_ = false;    // a look at the sources and source outputs is under way
-    bool lookAgain_ = false;  // something changed while it was
+    bool looking_ = false;             // a look at the sources and source outputs is under way
+    bool lookAgain_ = false;           // something changed while it was
     std::set<std::uint32_t> monitors_; // sources that monitor an output, from the running look
     bool recordingSeen_ = false;       // the running look has found a recording
 };
