@@ -73,24 +73,31 @@ void X11FullScreenSignal::readActiveWindow() {
         }
         active_ = window;
         if (active_ != 0) {
-            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(connection, active_, XCB_CW_EVENT_MASK, &mask);
         }
     }
     readState();
 }
 
-// A window that has gone answers with an error, which leaves the state cleared.
+// Only a window on the screen counts. A window that has gone answers with an error, which leaves the state
+// cleared.
 void X11FullScreenSignal::readState() {
     fullScreen_ = false;
     if (active_ == 0) return;
     xcb_connection_t* connection = connection_->connection;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, active_, connection_->state, XCB_ATOM_ATOM, 0, MaxStateAtoms),
-        nullptr);
+    const xcb_get_window_attributes_cookie_t shown = xcb_get_window_attributes(connection, active_);
+    const xcb_get_property_cookie_t state =
+        xcb_get_property(connection, 0, active_, connection_->state, XCB_ATOM_ATOM, 0, MaxStateAtoms);
+    bool viewable = false;
+    if (xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, shown, nullptr)) {
+        viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, state, nullptr);
     if (!reply) return;
-    if (reply->format == 32) {
+    if (viewable && reply->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
         for (int i = 0; i < count; ++i)
@@ -99,17 +106,39 @@ void X11FullScreenSignal::readState() {
     std::free(reply);
 }
 
+// A window closed or hidden while active is no longer in front, even where the window manager leaves
+// _NET_ACTIVE_WINDOW naming it for a while.
 void X11FullScreenSignal::processEvents() {
     if (!isAvailable()) return;
     bool activeChanged = false;
     bool stateChanged = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->connection)) {
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+        switch (event->response_type & ~0x80) {
+        case XCB_PROPERTY_NOTIFY: {
             const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (property->window == connection_->root && property->atom == connection_->activeWindow)
                 activeChanged = true;
             else if (property->window == active_ && property->atom == connection_->state)
                 stateChanged = true;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == active_) {
+                active_ = 0;
+                fullScreen_ = false;
+                activeChanged = true;
+            }
+            break;
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == active_)
+                stateChanged = true;
+            break;
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == active_)
+                stateChanged = true;
+            break;
+        default:
+            break;
         }
         std::free(event);
     }

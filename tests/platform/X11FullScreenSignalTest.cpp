@@ -103,6 +103,8 @@ protected:
 TEST_F(X11FullScreenSignalTest, HoldsWhileTheActiveWindowIsFullScreen) {
     const xcb_window_t film = newWindow();
     const xcb_window_t editor = newWindow();
+    xcb_map_window(connection, film);
+    xcb_map_window(connection, editor);
     setState(film, {"_NET_WM_STATE_FULLSCREEN"});
     activate(XCB_WINDOW_NONE);
 
@@ -126,12 +128,26 @@ TEST_F(X11FullScreenSignalTest, HoldsWhileTheActiveWindowIsFullScreen) {
         {"another window comes to the front", [&] { activate(editor); }, false},
         {"the one behind changes", [&] { setState(film, {"_NET_WM_STATE_FULLSCREEN"}); }, false},
         {"the front one goes full screen", [&] { setState(editor, {"_NET_WM_STATE_FULLSCREEN"}); }, true},
-        {"the front one is closed",
+        {"the front one is closed, still named active",
          [&] {
              xcb_destroy_window(connection, editor);
-             activate(XCB_WINDOW_NONE);
+             sync();
          },
          false},
+        {"the film is hidden",
+         [&] {
+             activate(film);
+             xcb_unmap_window(connection, film);
+             sync();
+         },
+         false},
+        {"and shown again",
+         [&] {
+             xcb_map_window(connection, film);
+             sync();
+         },
+         true},
+        {"no window in front", [&] { activate(XCB_WINDOW_NONE); }, false},
         {"the film is picked again", [&] { activate(film); }, true},
     };
     for (const Step& step : steps) {
