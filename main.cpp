@@ -20,12 +20,15 @@
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/ProgramFolder.h"
 #include "platform/posix/XdgAutostart.h"
+#include "platform/pulse/PulseMicrophoneSignal.h"
+#include "platform/qt/DBusPropertySignal.h"
 #include "platform/qt/InotifyFileHint.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtTrayIcon.h"
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
+#include "platform/x11/X11FullScreenSignal.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
 #include "reader/qt/frmQuorpSpeak.h"
@@ -34,10 +37,12 @@
 #include "weather/WeatherReporter.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace quorp;
@@ -48,20 +53,33 @@ namespace {
 class CharacterActions final : public core::SchedulerActions {
 public:
     CharacterActions(core::SpeakingPipeline& pipeline, speech::VoiceEngine& voice,
-                     weather::WeatherReporter& weather, announcer::WindowAnnouncer& windows)
-        : pipeline_(pipeline), voice_(voice), weather_(weather), windows_(windows) {}
+                     weather::WeatherReporter& weather, announcer::WindowAnnouncer& windows,
+                     bool& passingOver)
+        : pipeline_(pipeline), voice_(voice), weather_(weather), windows_(windows),
+          passingOver_(passingOver) {}
     void Speak(const std::string& text) override { pipeline_.Speak(text); }
     void RandSay() override { pipeline_.RandSay(); }
     void CheckWindows() override { windows_.CheckWindows(); }
+    void PassOverWindows() override {
+        passingOver_ = true;
+        windows_.CheckWindows();
+        passingOver_ = false;
+    }
+    void QuietHourEnded() override {
+        if (onQuietHourEnded) onQuietHourEnded();
+    }
     void WeatherQuorp(const std::string& zipCode) override { weather_.WeatherQuorp(zipCode); }
     bool IsSpeaking() override { return voice_.hasEngine() && !voice_.IsIdle(); }
     bool SpeechBeingStopped() override { return voice_.Purging(); }
+
+    std::function<void()> onQuietHourEnded;
 
 private:
     core::SpeakingPipeline& pipeline_;
     speech::VoiceEngine& voice_;
     weather::WeatherReporter& weather_;
     announcer::WindowAnnouncer& windows_;
+    bool& passingOver_;
 };
 
 // What the weather report calls out to: the speaking pipeline, and the scheduler's hold on random phrases.
@@ -156,10 +174,14 @@ int main(int argc, char* argv[]) {
             if (!windowTitles.isAvailable()) windowReports->setEnabled(false);
         });
     }
+    bool passingOverWindows = false; // the scheduler looks at the windows without naming them
     platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());
-    announcer::WindowAnnouncer windowAnnouncer(
-        {mod.file(announcer::WindowListFileName), windowTitles, mod.StartupRunning,
-         [&](const std::string& text) { pipeline.Speak(text); }, &windowListChanges});
+    announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), windowTitles,
+                                                mod.StartupRunning,
+                                                [&](const std::string& text) {
+                                                    if (!passingOverWindows) pipeline.Speak(text);
+                                                },
+                                                &windowListChanges});
 
     // The about box, one at a time, from the tray menu.
     QPointer<about::frmQuorpAbout> aboutBox;
@@ -275,13 +297,48 @@ int main(int argc, char* argv[]) {
     });
     window.setMenuHandler(QStringLiteral("mnureadclip"), [&] { pipeline.Speak(reader::ClipboardText()); });
 
-    CharacterActions actions(pipeline, voice, weather, windowAnnouncer);
+    CharacterActions actions(pipeline, voice, weather, windowAnnouncer, passingOverWindows);
     platform::X11IdleSource idle(clock);
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
-    core::Scheduler scheduler({clock, idle, mod.Settings, mod.Time, actions, &inbox, &inboxChanges});
+    // The signs of a busy user, each following the desktop's reports: the active window full screen (the X
+    // server's property changes), a microphone being recorded (the sound server's subscription), the
+    // desktop's notifications held back and a screen reader running (the session bus).
+    platform::X11FullScreenSignal fullScreen;
+    std::unique_ptr<QSocketNotifier> fullScreenReports;
+    if (fullScreen.fileDescriptor() >= 0) {
+        fullScreenReports =
+            std::make_unique<QSocketNotifier>(fullScreen.fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(fullScreenReports.get(), &QSocketNotifier::activated, [&] {
+            fullScreen.processEvents();
+            if (!fullScreen.isAvailable()) fullScreenReports->setEnabled(false);
+        });
+    }
+    platform::PulseMicrophoneSignal microphone;
+    platform::DBusPropertySignal notificationsInhibited(QDBusConnection::sessionBus(),
+                                                        platform::NotificationsInhibited());
+    platform::DBusPropertySignal screenReader(QDBusConnection::sessionBus(), platform::ScreenReaderEnabled());
+    core::Scheduler scheduler({clock,
+                               idle,
+                               mod.Settings,
+                               mod.Time,
+                               actions,
+                               &inbox,
+                               &inboxChanges,
+                               {&fullScreen, &microphone, &notificationsInhibited, &screenReader}});
     window.setSchedulerTick([&] { scheduler.Tick(); });
     weatherCalls.scheduler = &scheduler;
+
+    // "Quiet for an hour" on the tray menu, chosen again to end it; the tray tip tells until when.
+    auto showTip = [&](const std::string& tip) {
+        tray.setTip(tip);
+        qInfo("Tray tip: %s", tip.c_str());
+    };
+    actions.onQuietHourEnded = [&] { showTip(core::TrayTip); };
+    window.setMenuHandler(QStringLiteral("mnuQuietHour"), [&] {
+        const auto until = scheduler.ToggleQuietHour();
+        showTip(until ? core::QuietTip(*until) : core::TrayTip);
+    });
 
     core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
     tray.setClickHandler(

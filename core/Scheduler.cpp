@@ -4,6 +4,7 @@
 #include "core/IdleTime.h"
 #include "core/QuorpMod.h"
 
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,12 @@ void holdBackOnce(std::int32_t& phraseTicks) {
 
 } // namespace
 
+std::string QuietTip(const platform::LocalTime& until) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Quiet until %02d:%02d", until.hour % 24, until.minute % 60);
+    return text;
+}
+
 // What keeps the inbox from being read (a symbolic link in its place) goes as one line into the error log,
 // which lives in the program's folder beside the inbox.
 Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {
@@ -59,12 +66,22 @@ void Scheduler::StartWeatherQuiet() {
     state_.WeatherQuietTicks = 0;
 }
 
+std::optional<platform::LocalTime> Scheduler::ToggleQuietHour() {
+    if (quietUntilTick_) {
+        quietUntilTick_.reset();
+        return std::nullopt;
+    }
+    quietUntilTick_ = p_.clock.tickCountMs() + QuietHourMs;
+    platform::LocalTime until = p_.clock.localNow();
+    until.hour = (until.hour + 1) % 24;
+    return until;
+}
+
 void Scheduler::Tick() {
     if (p_.actions.SpeechBeingStopped()) return;
+    runStep([this] { busy_ = UserBusy(); });
     runStep([this] { ReadInbox(); });
-    runStep([this] {
-        if (Settings::isOn(p_.settings.SpeakWindows)) p_.actions.CheckWindows();
-    });
+    runStep([this] { CheckWindowsUnlessBusy(); });
     runStep([this] { CountWeatherQuiet(); });
     bool endTick = false;
     runStep([this, &endTick] { endTick = UserActive(); });
@@ -75,6 +92,35 @@ void Scheduler::Tick() {
     runStep([this] { CountTick(); });
     runStep([this] { AutomaticWeather(); });
     runStep([this] { RandomPhrase(); });
+}
+
+// The quiet hour ends on the first tick at or after its end (the tick count may wrap meanwhile). A sign
+// that cannot be read counts as not holding.
+bool Scheduler::UserBusy() {
+    if (quietUntilTick_ && static_cast<std::int32_t>(p_.clock.tickCountMs() - *quietUntilTick_) >= 0) {
+        quietUntilTick_.reset();
+        p_.actions.QuietHourEnded();
+    }
+    if (quietUntilTick_) return true;
+    if (!Settings::isOn(p_.settings.QuietWhenBusy)) return false;
+    for (const platform::BusySignal* signal : p_.busySignals)
+        if (signal && signal->isAvailable() && signal->isBusy()) return true;
+    return false;
+}
+
+// While the user is busy the windows are not looked at, so that a window that opened meanwhile is named
+// once the user is free again. Every BusyWaitTicks they are passed over without a word: what opened
+// earlier than that is not named any more.
+void Scheduler::CheckWindowsUnlessBusy() {
+    if (!Settings::isOn(p_.settings.SpeakWindows)) return;
+    if (!busy_) {
+        windowsWaitTicks_ = 0;
+        p_.actions.CheckWindows();
+        return;
+    }
+    if (++windowsWaitTicks_ < BusyWaitTicks) return;
+    windowsWaitTicks_ = 0;
+    p_.actions.PassOverWindows();
 }
 
 // The inbox is emptied before its text is spoken: an item that cannot be spoken (the voice failed) is
@@ -124,15 +170,28 @@ bool Scheduler::UserActive() {
 // seconds counts as present: a mouse moved every few seconds leaves pauses of a second or two, and the
 // hour must not fall into one of them. The hour is then skipped, unless the ten seconds are reached
 // within its first second.
+//
+// An hour that falls due while the user is busy waits for the rest of its first minute (the time text still
+// reads the full hour then) and is skipped when the user is still busy when the minute is over.
 void Scheduler::AnnounceHour() {
-    if (!Settings::isOn(p_.settings.TimeAnnounce)) return;
+    if (!Settings::isOn(p_.settings.TimeAnnounce)) {
+        hourWaiting_ = false;
+        return;
+    }
     if (p_.time.CurrentMinute == 0 && p_.time.CurrentSecond == 0) {
         if (state_.HourAnnounced) return;
         if (Settings::isOn(p_.settings.IdleOn) && state_.IdleSeconds < HourAnnounceIdleSeconds) return;
         state_.HourAnnounced = true;
+        if (busy_) {
+            hourWaiting_ = true;
+            return;
+        }
         p_.actions.Speak("It's " + p_.time.TimeSpoken);
     } else {
         state_.HourAnnounced = false;
+        if (!hourWaiting_ || (busy_ && p_.time.CurrentMinute == 0)) return;
+        hourWaiting_ = false;
+        if (p_.time.CurrentMinute == 0) p_.actions.Speak("It's " + p_.time.TimeSpoken);
     }
 }
 
@@ -155,24 +214,42 @@ void Scheduler::CountTick() {
 
 // The counters are reset before the report starts: the report waits for the network and lets ticks run
 // meanwhile, and those must not start a second report, nor must a report that throws be retried on every
-// tick.
+// tick. A report that falls due while the user is busy waits up to BusyWaitTicks; one still held back then
+// is skipped, and the interval starts again.
 void Scheduler::AutomaticWeather() {
     const WeatherRule rule = weatherRule(p_.settings.WIdle);
     if (rule.never) {
         state_.WeatherMinutes = 0;
         return;
     }
-    if (!rule.thresholdMinutes || state_.WeatherMinutes < *rule.thresholdMinutes) return;
+    if (!rule.thresholdMinutes || state_.WeatherMinutes < *rule.thresholdMinutes) {
+        weatherWaitTicks_ = 0;
+        return;
+    }
+    if (busy_) {
+        if (++weatherWaitTicks_ < BusyWaitTicks) return;
+        weatherWaitTicks_ = 0;
+        state_.WeatherMinutes = 0;
+        return;
+    }
+    weatherWaitTicks_ = 0;
     --state_.PhraseMinutes;
     state_.WeatherMinutes = 0;
     p_.actions.WeatherQuorp(p_.settings.ZipCode);
 }
 
 // The count is reset before RandSay for the same reason: a phrase that throws is not retried every tick.
+// A phrase that falls due while the user is busy waits up to BusyWaitTicks and is then skipped like one
+// held off by a weather report.
 void Scheduler::RandomPhrase() {
-    if (!Settings::isOn(p_.settings.QuorpOn) || state_.PhraseMinutes < p_.settings.IdleMinutes) return;
+    if (!Settings::isOn(p_.settings.QuorpOn) || state_.PhraseMinutes < p_.settings.IdleMinutes) {
+        phraseWaitTicks_ = 0;
+        return;
+    }
+    if (busy_ && !state_.WeatherQuiet && ++phraseWaitTicks_ < BusyWaitTicks) return;
+    phraseWaitTicks_ = 0;
     state_.PhraseMinutes = 0;
-    if (!state_.WeatherQuiet) p_.actions.RandSay();
+    if (!state_.WeatherQuiet && !busy_) p_.actions.RandSay();
 }
 
 } // namespace quorp::core

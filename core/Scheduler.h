@@ -1,13 +1,16 @@
 #pragma once
 #include "core/TimeText.h"
 #include "core/inbox/Inbox.h"
+#include "platform/BusySignal.h"
 #include "platform/Clock.h"
 #include "platform/FileChangeHint.h"
 #include "platform/IdleSource.h"
 #include "settings/Settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorp::core {
 
@@ -23,6 +26,15 @@ inline constexpr std::int32_t HourAnnounceIdleSeconds = 10;
 // Ticks for which a weather report holds random phrases off.
 inline constexpr std::int32_t WeatherQuietTickCount = 600;
 
+// Ticks for which what the scheduler says by itself waits for a busy user (or the quiet hour) before it is
+// skipped; the hour waits at most until its first minute is over.
+inline constexpr std::int32_t BusyWaitTicks = 600;
+// How long "Quiet for an hour" keeps the scheduler quiet, in milliseconds of the tick count.
+inline constexpr std::uint32_t QuietHourMs = 60u * 60u * 1000u;
+
+// The tray tip while the quiet hour runs: "Quiet until HH:MM" (24-hour clock).
+std::string QuietTip(const platform::LocalTime& until);
+
 // What a scheduler tick calls out to.
 class SchedulerActions {
 public:
@@ -30,12 +42,17 @@ public:
     virtual void Speak(const std::string& text) = 0;
     virtual void RandSay() = 0;
     virtual void CheckWindows() = 0;
+    // Looks at the windows like CheckWindows but names none: windows that opened while the user was busy
+    // are not named long afterwards.
+    virtual void PassOverWindows() {}
     virtual void WeatherQuorp(const std::string& zipCode) = 0;
     // True while the character is still speaking; queued inbox texts wait for it.
     virtual bool IsSpeaking() { return false; }
     // True while an utterance is being stopped so that another can start (the stop lets events run, and
     // with them this timer's ticks).
     virtual bool SpeechBeingStopped() { return false; }
+    // The quiet hour has run out (not called when the user ends it).
+    virtual void QuietHourEnded() {}
 };
 
 // The scheduler's counters and flags; all start at 0 or false.
@@ -65,6 +82,9 @@ public:
         Inbox* inbox = nullptr; // none: no inbox is read
         // Tells whether the inbox file may have changed; none: it is looked at on every tick.
         platform::FileChangeHint* inboxChanges = nullptr;
+        // Signs that the user is busy (with QuietWhenBusy on, any one holding keeps the scheduler's own
+        // speech waiting); a null entry is left out.
+        std::vector<const platform::BusySignal*> busySignals = {};
     };
     explicit Scheduler(Parts parts);
 
@@ -80,10 +100,22 @@ public:
     // and one that falls due meanwhile is skipped, not postponed.
     void StartWeatherQuiet();
 
+    // "Quiet for an hour": the scheduler's own speech waits, as for a busy user, for the next 60 minutes;
+    // called while the quiet hour runs, it ends it. Returns the local time the quiet hour ends at, or none
+    // when it was ended.
+    std::optional<platform::LocalTime> ToggleQuietHour();
+    bool QuietHourRunning() const { return quietUntilTick_.has_value(); }
+
+    // True when the last tick found the user busy or the quiet hour running: the random phrase, the hour,
+    // automatic weather reports and window names wait. Texts the user asks for (the inbox among them) do not.
+    bool HeldBack() const { return busy_; }
+
     SchedulerState& state() { return state_; }
     const SchedulerState& state() const { return state_; }
 
 private:
+    bool UserBusy();
+    void CheckWindowsUnlessBusy();
     void ReadInbox();
     void CountWeatherQuiet();
     bool UserActive(); // updates the idle time; true when the tick ends here
@@ -99,6 +131,12 @@ private:
     bool inboxSpeaking_ = false; // the last thing said was an inbox text
     bool inboxLookAgain_ = true; // the inbox may hold more than the last look saw
     int ticksSinceInboxLook_ = 0;
+    std::optional<std::uint32_t> quietUntilTick_;
+    bool busy_ = false;
+    bool hourWaiting_ = false; // the hour fell due while the user was busy
+    std::int32_t phraseWaitTicks_ = 0;
+    std::int32_t weatherWaitTicks_ = 0;
+    std::int32_t windowsWaitTicks_ = 0;
 };
 
 } // namespace quorp::core

@@ -17,6 +17,7 @@ class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
     virtual void add(const std::string& tip) = 0; // idempotent; retries on its own while no tray exists yet
+    virtual void setTip(const std::string& tip) = 0; // shown or not
     virtual void remove() = 0;
     virtual bool isShown() const = 0;
     virtual void showMenu() = 0; // the pop-up menu at the pointer

@@ -24,6 +24,7 @@ struct Settings {
     std::string IdleTime = "1 Minute";
     std::string QuorpRate = "NORMAL";
     std::string BackColor = "WHITE";
+    std::string QuietWhenBusy = "ON"; // "ON" = the scheduler's own speech waits while the user is busy
     // [Quorp Voice]
     std::string QuorpVoice = "Microsoft Sam";
     // [Quorp Style]

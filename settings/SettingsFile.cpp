@@ -105,6 +105,7 @@ void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, Sett
     settings.BackColor = read(kSettingsSection, "BackColor", defaults.BackColor, 19);
     settings.BackColorValue = BackColorValueOf(settings.BackColor);
     effects.setBackColor(settings.BackColorValue);
+    settings.QuietWhenBusy = read(kSettingsSection, "QuietWhenBusy", defaults.QuietWhenBusy, 3);
 
     settings.QuorpVoice = read(kVoiceSection, "QuorpVoice", defaults.QuorpVoice, 255);
 
@@ -164,6 +165,7 @@ bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings
         file->write(kSettingsSection, "BackColor", settings.BackColor);
         file->write(kSettingsSection, "IdleOn", trimBlanks(settings.IdleOn));
         file->write(kSettingsSection, "CaptionOn", trimBlanks(settings.CaptionOn));
+        file->write(kSettingsSection, "QuietWhenBusy", trimBlanks(settings.QuietWhenBusy));
 
         file->write(kVoiceSection, "QuorpVoice", settings.QuorpVoice);
 

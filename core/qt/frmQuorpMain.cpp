@@ -29,6 +29,7 @@ constexpr MenuEntry PopupEntries[] = {
     {"mnuGames", "&Zudu Rozo!"},
     {"mnuupdchk", "Check for Updates"},
     {"mpopsyssep1", "-"},
+    {"mnuQuietHour", "Quiet for an &hour"},
     {"mPopSysExit", "E&xit"},
 };
 } // namespace

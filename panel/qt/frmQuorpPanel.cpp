@@ -226,6 +226,7 @@ void frmQuorpPanel::buildSettingsFrame() {
     chkspkwin = checkBox(fraSettings, "chkspkwin", "Speak Windows?");
     chkInIdle = checkBox(fraSettings, "chkInIdle", "Only speak when the system is in idle?");
     chkstartup = checkBox(fraSettings, "chkstartup", StartupCaption);
+    chkQuietWhenBusy = checkBox(fraSettings, "chkQuietWhenBusy", "Keep quiet when I'm busy");
     sldvolume = slider(fraSettings, "sldvolume", QStringLiteral("Quorp Volume:"), VolumeMin, VolumeMax, 1);
     lblvolinc = named(new QLabel(fraSettings), "lblvolinc", {});
     sldidle = slider(fraSettings, "sldidle", QStringLiteral("Idle Time:"), IdleMin, IdleMax, 1);
@@ -235,9 +236,9 @@ void frmQuorpPanel::buildSettingsFrame() {
     sldpitch = slider(fraSettings, "sldpitch", QStringLiteral("Pitch:"), PitchMin, PitchMax, PitchMiddle);
 
     auto* layout = new QGridLayout(fraSettings);
-    QCheckBox* boxes[] = {chkquorpon,      chkontop,  chkcaptions, chkinterrupt,
-                          chktimeannounce, chkspkwin, chkInIdle,   chkstartup};
-    for (int i = 0; i < 8; ++i)
+    QCheckBox* boxes[] = {chkquorpon, chkontop,  chkcaptions, chkinterrupt,    chktimeannounce,
+                          chkspkwin,  chkInIdle, chkstartup,  chkQuietWhenBusy};
+    for (int i = 0; i < 9; ++i)
         layout->addWidget(boxes[i], i / 2, i % 2);
     int row = 0;
     struct SliderRow {
@@ -448,6 +449,7 @@ void frmQuorpPanel::connectHandlers() {
         {chktimeannounce, &settings::Settings::TimeAnnounce},
         {chkspkwin, &settings::Settings::SpeakWindows},
         {chkInIdle, &settings::Settings::IdleOn},
+        {chkQuietWhenBusy, &settings::Settings::QuietWhenBusy},
         {chkanimation, &settings::Settings::AnimationOn},
         {chkeyeflag, &settings::Settings::FollowMouse},
         {chkhumid, &settings::Settings::Humidity},
@@ -607,6 +609,7 @@ void frmQuorpPanel::fillControls() {
     chkstartup->setChecked(panel_.StartupOnOpening());
     sldopacity->setValue(OpacityPositionOf(s.Transparency));
     tick(chkInIdle, s.IdleOn);
+    tick(chkQuietWhenBusy, s.QuietWhenBusy);
     if (const auto volume = VolumePositionOf(s.Volume)) sldvolume->setValue(*volume);
     if (const auto idle = IdlePositionOf(s.IdleTime)) {
         sldidle->setValue(*idle);

@@ -77,6 +77,7 @@ private:
     QCheckBox* chktimeannounce;
     QCheckBox* chkspkwin;
     QCheckBox* chkInIdle;
+    QCheckBox* chkQuietWhenBusy;
     QCheckBox* chkstartup;
     QSlider* sldvolume;
     QLabel* lblvolinc;

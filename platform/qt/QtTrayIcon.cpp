@@ -21,6 +21,10 @@ void QtTrayIcon::add(const std::string& tip) {
     if (!sawTray_) retry_.start();
 }
 
+void QtTrayIcon::setTip(const std::string& tip) {
+    icon_.setToolTip(QString::fromUtf8(tip.c_str()));
+}
+
 void QtTrayIcon::retry() {
     if (!wanted_) {
         retry_.stop();

@@ -18,6 +18,7 @@ class QtTrayIcon final : public QObject, public TrayIcon {
 public:
     QtTrayIcon(const QIcon& icon, QMenu* menu, QObject* parent = nullptr);
     void add(const std::string& tip) override;
+    void setTip(const std::string& tip) override;
     void remove() override;
     bool isShown() const override;
     void showMenu() override;

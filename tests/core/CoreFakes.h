@@ -58,6 +58,7 @@ struct FakeTray : platform::TrayIcon {
         shown = true;
         log.push_back("add:" + tip);
     }
+    void setTip(const std::string& tip) override { log.push_back("tip:" + tip); }
     void remove() override {
         shown = false;
         log.push_back("remove");

@@ -1,6 +1,7 @@
 // The scheduler's tick driven by a clock that moves 100 ms a tick, with recording call-outs.
 #include "core/Scheduler.h"
 #include "core/IdleTime.h"
+#include "tests/support/FakeBusySignal.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace quorp::core {
 namespace {
@@ -73,6 +75,8 @@ struct RecordingActions : SchedulerActions {
     void Speak(const std::string& text) override { record("Speak", text); }
     void RandSay() override { record("RandSay", ""); }
     void CheckWindows() override { record("CheckWindows", ""); }
+    void PassOverWindows() override { record("PassOverWindows", ""); }
+    void QuietHourEnded() override { record("QuietHourEnded", ""); }
     bool IsSpeaking() override { return speaking; }
     bool SpeechBeingStopped() override { return stopping; }
     bool speaking = false;
@@ -563,6 +567,150 @@ TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInput) {
         const IdleState state = UpdateIdleTime(clock, source, start);
         EXPECT_EQ(state.UserIdle, c.idle);
         EXPECT_EQ(state.IdleSeconds, c.available ? IdleSecondsBetween(source.lastInput, clock.ticks) : 5);
+    }
+}
+
+// With QuietWhenBusy on, what the scheduler says by itself waits while a sign of a busy user holds, and is
+// skipped once it has waited BusyWaitTicks; the busy signs themselves are only read, never waited on.
+class SchedulerBusyTest : public SchedulerTest {
+protected:
+    Scheduler busyAware() {
+        return Scheduler(
+            {clock, idle, settings, time, actions, nullptr, nullptr, {&fullScreen, nullptr, &call}});
+    }
+    // The first sign holds from the first tick up to (not including) tick `freeAt`.
+    void busyUntil(long long freeAt) {
+        beforeTick = [this, freeAt] { fullScreen.busy = tickNumber < freeAt; };
+    }
+    quorp::testing::FakeBusySignal fullScreen;
+    quorp::testing::FakeBusySignal call;
+};
+
+TEST_F(SchedulerBusyTest, OwnSpeechWaitsForTheUserAndIsSkippedWhenItsMomentHasPassed) {
+    struct Case {
+        std::string name;
+        std::string what; // the call-out looked at
+        long long freeAt; // the tick from which the user is free
+        long long start;  // time of day
+        long long ticks;
+        std::vector<long long> expected; // ticks of the call-out
+        std::string quietWhenBusy = "ON";
+        bool available = true;
+    };
+    const std::vector<Case> cases = {
+        // IdleTime 5 Minutes: due at tick 3000.
+        {"phrase waits", "RandSay", 3300, at(10, 1, 0), 6000, {3300, 6000}},
+        {"phrase waits to the last tick", "RandSay", 3599, at(10, 1, 0), 6000, {3599, 6000}},
+        {"phrase skipped", "RandSay", 3600, at(10, 1, 0), 6000, {6000}},
+        {"setting off", "RandSay", 6001, at(10, 1, 0), 6000, {3000, 6000}, "OFF"},
+        {"sign not offered", "RandSay", 6001, at(10, 1, 0), 6000, {3000, 6000}, "ON", false},
+        // The hour waits out its first minute.
+        {"hour waits", "Speak", 600, at(13, 59, 30), 1500, {600}},
+        {"hour skipped", "Speak", 901, at(13, 59, 30), 1500, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.IdleTime = "5 Minutes";
+        settings.IdleMinutes = 5;
+        settings.QuorpOn = c.what == "RandSay" ? "ON" : "OFF";
+        settings.WIdle = c.what == "WeatherQuorp" ? "15 Minutes" : "Never";
+        settings.QuietWhenBusy = c.quietWhenBusy;
+        fullScreen.available = c.available;
+        busyUntil(c.freeAt);
+        Scheduler target = busyAware();
+        startAt(c.start);
+        run(c.ticks, target);
+        EXPECT_EQ(ticksOf(actions.only(c.what)), c.expected);
+        if (c.what == "Speak" && !c.expected.empty()) {
+            EXPECT_EQ(actions.only("Speak")[0].text, "It's  2 O'clock , P M");
+        }
+    }
+}
+
+// A report that waited or was skipped starts the interval again; the scheduler minutes keep their beat, so
+// the next report comes when it would have come anyway.
+TEST_F(SchedulerBusyTest, AutomaticWeatherWaitsForTheUserOrIsSkipped) {
+    settings.QuorpOn = "OFF";
+    settings.WIdle = "15 Minutes";
+    auto reports = [this](long long freeAt) {
+        busyUntil(freeAt);
+        Scheduler target = busyAware();
+        startAt(at(10, 1, 0));
+        run(22000, target);
+        return ticksOf(actions.only("WeatherQuorp"));
+    };
+    const auto free = reports(0);
+    ASSERT_EQ(free.size(), 2u);
+    const long long due = free[0];
+    const auto waited = reports(due + 100);
+    ASSERT_EQ(waited.size(), 2u);
+    EXPECT_EQ(waited, (std::vector<long long>{due + 100, free[1]}));
+    EXPECT_EQ(reports(due + 599), (std::vector<long long>{due + 599, free[1]})) << "the last tick it waits";
+    EXPECT_EQ(reports(due + 600), std::vector<long long>{free[1]}) << "skipped, not made later";
+}
+
+TEST_F(SchedulerBusyTest, WhatTheUserAsksForThroughTheInboxIsSpokenWhileBusy) {
+    const quorp::testing::TempFolder folder;
+    folder.write(InboxFileName, "\"Call me back\"\r\n");
+    Inbox inbox(folder.file(InboxFileName));
+    call.busy = true;
+    Scheduler target({clock, idle, settings, time, actions, &inbox, nullptr, {&call}});
+    startAt(at(10, 1, 0));
+    run(5, target);
+    EXPECT_EQ(actions.only("Speak").size(), 1u);
+    EXPECT_TRUE(target.HeldBack());
+}
+
+// While busy the windows are not looked at, so that a window that opens then is named once the user is free;
+// every BusyWaitTicks they are passed over without a word.
+TEST_F(SchedulerBusyTest, WindowsAreLookedAtAgainWhenTheUserIsFreeAndPassedOverMeanwhile) {
+    settings.SpeakWindows = "ON";
+    settings.QuorpOn = "OFF";
+    busyUntil(1301);
+    Scheduler target = busyAware();
+    startAt(at(10, 1, 0));
+    run(1310, target);
+    EXPECT_EQ(ticksOf(actions.only("PassOverWindows")), (std::vector<long long>{600, 1200}));
+    const auto checks = ticksOf(actions.only("CheckWindows"));
+    ASSERT_EQ(checks.size(), 10u);
+    EXPECT_EQ(checks.front(), 1301);
+}
+
+TEST_F(SchedulerBusyTest, TheQuietHourHoldsBackOwnSpeechForAnHourWhateverTheSetting) {
+    settings.QuietWhenBusy = "OFF";
+    Scheduler target = busyAware();
+    startAt(at(10, 1, 0));
+    run(100, target);
+    const auto until = target.ToggleQuietHour();
+    ASSERT_TRUE(until.has_value());
+    EXPECT_EQ(QuietTip(*until), "Quiet until 11:01");
+    run(36000, target);
+    EXPECT_TRUE(target.QuietHourRunning());
+    EXPECT_TRUE(actions.only("RandSay").empty());
+    EXPECT_TRUE(actions.only("Speak").empty()); // 11:00 was held back too
+    run(1, target);                             // 11:01:10
+    EXPECT_EQ(ticksOf(actions.only("QuietHourEnded")), std::vector<long long>{36101});
+    EXPECT_FALSE(target.QuietHourRunning());
+    run(600, target);
+    EXPECT_EQ(actions.only("RandSay").size(), 1u);
+
+    // Chosen again while it runs, it ends at once and says nothing about it.
+    actions.calls.clear();
+    ASSERT_TRUE(target.ToggleQuietHour().has_value());
+    EXPECT_FALSE(target.ToggleQuietHour().has_value());
+    run(600, target);
+    EXPECT_EQ(actions.only("RandSay").size(), 1u);
+    EXPECT_TRUE(actions.only("QuietHourEnded").empty());
+}
+
+TEST(QuietTipTest, ShowsTheEndOnTheTwentyFourHourClock) {
+    platform::LocalTime until;
+    for (const auto& [hour, minute, tip] : {std::tuple{0, 5, "Quiet until 00:05"},
+                                            {13, 0, "Quiet until 13:00"},
+                                            {23, 59, "Quiet until 23:59"}}) {
+        until.hour = hour;
+        until.minute = minute;
+        EXPECT_EQ(QuietTip(until), tip);
     }
 }
 

@@ -18,9 +18,9 @@ TITLE = "Quorp Control Panel"
 WRITING_ORDER = [
     "[Quorp Settings]", "QuorpOn", "SpeakWindows", "AnimationOn", "FollowMouse", "Interrupt", "QuorpOnTop",
     "TimeAnnounce", "QuorpStartup", "Volume", "Pitch", "IdleTime", "QuorpRate", "BackColor", "IdleOn",
-    "CaptionOn", "[Quorp Voice]", "QuorpVoice", "[Quorp Style]", "Style", "Transparency", "[Screen Position]",
-    "QuorpPos", "[Weather]", "WQuorpStyle", "ZipCode", "Temperature", "Wind", "Pressure", "Humidity",
-    "DewPoint", "Visibility", "WIdle",
+    "CaptionOn", "QuietWhenBusy", "[Quorp Voice]", "QuorpVoice", "[Quorp Style]", "Style", "Transparency",
+    "[Screen Position]", "QuorpPos", "[Weather]", "WQuorpStyle", "ZipCode", "Temperature", "Wind", "Pressure",
+    "Humidity", "DewPoint", "Visibility", "WIdle",
 ]
 
 

@@ -45,7 +45,7 @@ class UpdateCheck(unittest.TestCase):
         program = Quorp(env={"QUORP_TEST_UPDATE_HOST": "127.0.0.1"}).start()
         try:
             program.wait_for_tray()
-            choose_from_tray_menu(program.process.pid, "Up", "Up")  # "Check for Updates", above "Exit"
+            choose_from_tray_menu(program.process.pid, "Up", "Up", "Up")  # "Check for Updates", above the quiet hour
             box = wait_until(lambda: find_window(title), 30, f"the box {title!r}")
             subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
             subprocess.run(["xdotool", "key", "Escape" if "available" in title else "Return"], check=True)

@@ -157,6 +157,7 @@ TEST_F(PanelWindowTest, ControlsCarryTheirNamesCaptionsAndRanges) {
         {"chkspkwin", "Speak Windows?"},
         {"chkInIdle", "Only speak when the system is in idle?"},
         {"chkstartup", "Start with the desktop session?"},
+        {"chkQuietWhenBusy", "Keep quiet when I'm busy"},
         {"cmdvoicetest", "Test Voice"},
         {"chkanimation", "Animation On?"},
         {"chkeyeflag", "Eyes Follow Mouse?"},
@@ -235,10 +236,11 @@ TEST_F(PanelWindowTest, ControlsCarryTheirNamesCaptionsAndRanges) {
 }
 
 TEST_F(PanelWindowTest, OpeningSaysSoFillsTheControlsAndSetsNothing) {
-    folder.write("quorp.ini", "[Quorp Settings]\nQuorpOn=OFF\nVolume=7\nIdleTime=2 Hours\nQuorpRate=FAST\n"
-                              "Pitch=4\n[Quorp Voice]\nQuorpVoice=Microsoft Sam\n[Quorp Style]\n"
-                              "Transparency=128\n[Screen Position]\nQuorpPos=LOWERRIGHT\n[Weather]\n"
-                              "ZipCode=12345\nWIdle=2 Hours\nPressure=MILLIBARS\nWind=KNOTS\n");
+    folder.write("quorp.ini",
+                 "[Quorp Settings]\nQuorpOn=OFF\nVolume=7\nIdleTime=2 Hours\nQuorpRate=FAST\n"
+                 "Pitch=4\nQuietWhenBusy=OFF\n[Quorp Voice]\nQuorpVoice=Microsoft Sam\n[Quorp Style]\n"
+                 "Transparency=128\n[Screen Position]\nQuorpPos=LOWERRIGHT\n[Weather]\n"
+                 "ZipCode=12345\nWIdle=2 Hours\nPressure=MILLIBARS\nWind=KNOTS\n");
     mod.Settings.QuorpVoice = "German"; // in memory before the file is read again: the pitch follows it
     open();
     EXPECT_EQ(said, Texts{"Quorp Panel"}) << "no handler speaks while the controls are filled";
@@ -247,6 +249,7 @@ TEST_F(PanelWindowTest, OpeningSaysSoFillsTheControlsAndSetsNothing) {
     EXPECT_EQ(autostart.calls, Texts{"disable"}) << "QuorpStartup is OFF: the entry is removed";
     EXPECT_FALSE(control<QCheckBox>("chkquorpon")->isChecked());
     EXPECT_TRUE(control<QCheckBox>("chkspkwin")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkQuietWhenBusy")->isChecked());
     EXPECT_EQ(control<QSlider>("sldvolume")->value(), 7);
     EXPECT_EQ(control<QLabel>("lblvolinc")->text(), "") << "the volume label waits for the slider";
     EXPECT_EQ(control<QSlider>("sldidle")->value(), 7);
@@ -390,6 +393,7 @@ TEST_F(PanelWindowTest, SwitchesTabsTitleAndQuorpOn) {
         {"chktimeannounce", &settings::Settings::TimeAnnounce},
         {"chkspkwin", &settings::Settings::SpeakWindows},
         {"chkInIdle", &settings::Settings::IdleOn},
+        {"chkQuietWhenBusy", &settings::Settings::QuietWhenBusy},
         {"chkinterrupt", &settings::Settings::Interrupt},
     };
     for (const Switch& s : switches) {
@@ -421,7 +425,7 @@ TEST_F(PanelWindowTest, ApplyAcknowledgesAndWritesTheKeysInOrder) {
         folder.read("quorp.ini"),
         "[Quorp Settings]\nQuorpOn=ON\nSpeakWindows=ON\nAnimationOn=ON\nFollowMouse=ON\nInterrupt=ON\n"
         "QuorpOnTop=ON\nTimeAnnounce=ON\nQuorpStartup=OFF\nVolume=5\nPitch=1\nIdleTime=1 Minute\n"
-        "QuorpRate=NORMAL\nBackColor=WHITE\nIdleOn=OFF\nCaptionOn=OFF\n[Quorp Voice]\n"
+        "QuorpRate=NORMAL\nBackColor=WHITE\nIdleOn=OFF\nCaptionOn=OFF\nQuietWhenBusy=ON\n[Quorp Voice]\n"
         "QuorpVoice=Microsoft Sam\n[Quorp Style]\nStyle=NORMAL\nTransparency=255\n[Screen Position]\n"
         "QuorpPos=UPPERLEFT\n[Weather]\nWQuorpStyle=CHATTY\nZipCode=\nTemperature=FAHRENHEIT\nWind=MPH\n"
         "Pressure=INHG\nHumidity=ON\nDewPoint=ON\nVisibility=ON\nWIdle=Never\n");

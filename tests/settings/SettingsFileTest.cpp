@@ -100,6 +100,7 @@ const std::string kFreshFile = "[Quorp Settings]\n"
                                "BackColor=WHITE\n"
                                "IdleOn=OFF\n"
                                "CaptionOn=OFF\n"
+                               "QuietWhenBusy=ON\n"
                                "[Quorp Voice]\n"
                                "QuorpVoice=Microsoft Sam\n"
                                "[Quorp Style]\n"
@@ -358,6 +359,7 @@ TEST_F(SettingsFileTest, SaveWritesBackWhatWasReadAndKeepsEveryOtherLine) {
         "QuorpOnTop=ON\r\nTimeAnnounce=ON\r\nQuorpStartup=OFF\r\nPitch=-3\r\n"
         "IdleTime=\"2 Hours\"\r\nQuorpRate= 4\r\nBackColor=GREY\r\nIdleOn=ON\r\n"
         "CaptionOn=OFF\r\n"
+        "QuietWhenBusy=OFF\r\n"
         "UnknownKey=kept\r\n"
         "\r\n"
         "[Quorp Voice]\r\nQuorpVoice=Microsoft Mary\r\n"
@@ -440,11 +442,12 @@ TEST_F(SettingsFileTest, SaveTrimsTheListedKeysOnly) {
     settings.Volume = " 7 ";
     settings.Pitch = "  -2";
     settings.CaptionOn = "ON ";
+    settings.QuietWhenBusy = " OFF";
     settings.TimeAnnounce = " ON"; // not in the trimmed list: written as it is
     ASSERT_TRUE(SaveSettings(ini_, settings));
     const std::string written = readIni();
-    for (const std::string line :
-         {"\nQuorpOn=OFF\n", "\nVolume=7\n", "\nPitch=-2\n", "\nCaptionOn=ON\n", "\nTimeAnnounce=\" ON\"\n"})
+    for (const std::string line : {"\nQuorpOn=OFF\n", "\nVolume=7\n", "\nPitch=-2\n", "\nCaptionOn=ON\n",
+                                   "\nQuietWhenBusy=OFF\n", "\nTimeAnnounce=\" ON\"\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
     EXPECT_EQ(load().TimeAnnounce, "ON");
 }
@@ -459,7 +462,7 @@ TEST_F(SettingsFileTest, OldStyleValuesAreSavedInTheirNewForm) {
               "[Quorp Settings]\nQuorpOn=ON\nSpeakWindows=ON\nAnimationOn=ON\nFollowMouse=ON\n"
               "Interrupt=ON\nQuorpOnTop=ON\nTimeAnnounce=ON\nQuorpStartup=OFF\nVolume=5\nPitch=1\n"
               "IdleTime=1 Minute\nQuorpRate=NORMAL\nBackColor=WHITE\nIdleOn=OFF\nCaptionOn=OFF\n"
-              "[Quorp Voice]\nQuorpVoice=Microsoft Sam\n"
+              "QuietWhenBusy=ON\n[Quorp Voice]\nQuorpVoice=Microsoft Sam\n"
               "[Screen Position]\nQuorpPos=UPPERLEFT\n");
 }
 
