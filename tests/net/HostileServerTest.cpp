@@ -51,6 +51,8 @@ struct HostileCase {
     const char* mode; // "refuse": nothing listens
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name << ' ' << c.mode; }
+
 // Each wait is cut off after 15 seconds: the connect phase, then the receive phase.
 constexpr qint64 BothWaitsMs = 30'000;
 constexpr qint64 SlackMs = 3'000;
