@@ -29,7 +29,7 @@ class HostileUpdateServers(unittest.TestCase):
     def setUpClass(cls):
         ensure_desktop()
 
-    def check_against(self, mode):
+    def check_against(self, mode, long_wait):
         try:
             server = subprocess.Popen([sys.executable, SERVER, mode, "--port", "80"], stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -49,13 +49,15 @@ class HostileUpdateServers(unittest.TestCase):
             pid = program.process.pid
             choose_from_tray_menu(pid, "Up", "Up")  # "Check for Updates", above "Exit"
             started = time.monotonic()
-            # While the check waits, the tray menu still opens (and closes again).
-            time.sleep(2)
-            before = set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
-            click_tray_icon(pid, button=3)
-            wait_until(lambda: set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split()) - before,
-                       5, "the tray menu during the wait")
-            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            if long_wait:
+                # While the check waits, the tray menu still opens (and closes again).
+                time.sleep(2)
+                self.assertFalse(find_window(NOT_CONNECTED), "the wait ended early")
+                before = set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
+                click_tray_icon(pid, button=3)
+                wait_until(lambda: set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
+                           - before, 5, "the tray menu during the wait")
+                subprocess.run(["xdotool", "key", "Escape"], check=True)
             box = wait_until(lambda: find_window(NOT_CONNECTED), BOTH_WAITS + SLACK, "the not-connected box")
             took = time.monotonic() - started
             memory = peak_memory_kb(pid)
@@ -71,13 +73,13 @@ class HostileUpdateServers(unittest.TestCase):
             server.wait()
 
     def test_silent(self):
-        self.check_against("silent")
+        self.check_against("silent", long_wait=True)
 
     def test_drip(self):
-        self.check_against("drip")
+        self.check_against("drip", long_wait=True)
 
     def test_gigabyte(self):
-        self.check_against("gigabyte")
+        self.check_against("gigabyte", long_wait=False)
 
 
 if __name__ == "__main__":
