@@ -28,6 +28,7 @@
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
+#include "reader/qt/frmQuorpSpeak.h"
 #include "speech/qt/frmQuorpXML.h"
 #include "weather/WeatherConstants.h"
 #include "weather/WeatherReporter.h"
@@ -259,6 +260,20 @@ int main(int argc, char* argv[]) {
         gameWindow->raise();
         gameWindow->activateWindow();
     });
+
+    // The Say it window, one at a time, and the clipboard read aloud, from the tray menu.
+    QPointer<reader::frmQuorpSpeak> sayItWindow;
+    window.setMenuHandler(QStringLiteral("mnusayit"), [&] {
+        if (!sayItWindow)
+            sayItWindow = new reader::frmQuorpSpeak(
+                {mod.MayInterrupt, [&](const std::string& text) { pipeline.SAYIT(text); },
+                 [&](const std::string& url) { browser.openUrl(url); }, net});
+        sayItWindow->show();
+        sayItWindow->raise();
+        sayItWindow->activateWindow();
+        pipeline.SAYIT("Say It!");
+    });
+    window.setMenuHandler(QStringLiteral("mnureadclip"), [&] { pipeline.Speak(reader::ClipboardText()); });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer);
     platform::X11IdleSource idle(clock);

@@ -175,9 +175,77 @@ std::string StripTagsInOnePass(std::string text, const std::function<void()>& on
     return result;
 }
 
+namespace {
+
+// StripTags for a text in which no "<" comes between another "<" and the ">" that closes it (a last "<" may
+// stay open), as in most web pages; false for any other text. In such a text no removal changes a tag or
+// makes a new one, so the rounds can be read off the tags and closers in order: a tag whose like has not
+// gone yet starts a round that removes every tag of the same text; a ">" outside a tag is removed on its
+// own while some "<" is left after it, and stays once none is, as does everything after it.
+bool StripUnnestedTags(std::string& text, const std::function<void()>& onStrayCloser) {
+    struct Piece {
+        std::size_t at;
+        std::size_t size; // a tag, or 1 for a ">" outside a tag
+    };
+    std::vector<Piece> pieces;
+    std::size_t open = std::string::npos;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '<') {
+            if (open != std::string::npos) return false;
+            open = at;
+        } else if (text[at] == '>') {
+            pieces.push_back(open == std::string::npos ? Piece{at, 1} : Piece{open, at - open + 1});
+            open = std::string::npos;
+        }
+    }
+    const bool openAtEnd = open != std::string::npos;
+
+    struct Tag {
+        std::size_t count = 0;
+        bool gone = false;
+    };
+    std::unordered_map<std::string_view, Tag> tags;
+    std::size_t tagsLeft = 0;
+    const std::string_view all(text);
+    for (const Piece& piece : pieces)
+        if (text[piece.at] == '<') {
+            ++tags[all.substr(piece.at, piece.size)].count;
+            ++tagsLeft;
+        }
+    std::vector<bool> removed(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (text[pieces[i].at] == '<') {
+            Tag& tag = tags[all.substr(pieces[i].at, pieces[i].size)];
+            if (!tag.gone) {
+                tag.gone = true;
+                tagsLeft -= tag.count;
+            }
+            removed[i] = true;
+        } else if (tagsLeft > 0 || openAtEnd) {
+            removed[i] = true;
+            if (onStrayCloser) onStrayCloser();
+        }
+    }
+    // The text moves up over the pieces removed, in place.
+    auto kept = text.begin();
+    auto from = text.begin();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!removed[i]) continue;
+        const auto piece = text.begin() + static_cast<std::ptrdiff_t>(pieces[i].at);
+        kept = std::copy(from, piece, kept);
+        from = piece + static_cast<std::ptrdiff_t>(pieces[i].size);
+    }
+    kept = std::copy(from, text.end(), kept);
+    text.erase(kept, text.end());
+    return true;
+}
+
+} // namespace
+
 std::string StripTags(std::string text, const std::function<void()>& onStrayCloser) {
-    // Most texts are done after a few rounds as written, each a quick search over the text; a text that is
-    // not done when they have cost a few times its length goes on in one pass.
+    if (StripUnnestedTags(text, onStrayCloser)) return text;
+    // Most other texts are done after a few rounds as written, each a quick search over the text; a text
+    // that is not done when they have cost a few times its length goes on in one pass.
     std::size_t budget = 8 * text.size() + 256;
     for (;;) {
         const std::size_t open = text.find('<');
