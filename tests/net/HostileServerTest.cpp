@@ -1,10 +1,12 @@
 // The network features against hostile servers on loopback, through the real socket, the real NetTimer and
 // the real clock: every server ends in the feature's failure report within the bound of its two waits,
-// events keep running meanwhile, and the memory stays small whatever the server sends.
+// events keep running meanwhile, and the memory stays small whatever the server sends. (The web text
+// browser reads any reply the server ends by closing, bytes and all, as a page; the others fail it.)
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
 #include "net/qt/QuorpNet.h"
 #include "platform/qt/SystemClock.h"
+#include "reader/WebReader.h"
 #include "weather/WeatherReporter.h"
 
 #include <QWidget> // used by the shared test support below
@@ -43,7 +45,7 @@ private:
     quint16 port_ = 0;
 };
 
-enum class Feature { UpdateCheck, Weather };
+enum class Feature { UpdateCheck, Weather, WebText };
 
 struct HostileCase {
     const char* name;
@@ -51,7 +53,9 @@ struct HostileCase {
     const char* mode; // "refuse": nothing listens
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name << ' ' << c.mode; }
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name << ' ' << c.mode;
+}
 
 // Each wait is cut off after 15 seconds: the connect phase, then the receive phase.
 constexpr qint64 BothWaitsMs = 30'000;
@@ -91,6 +95,16 @@ TEST_P(HostileServerTest, EndsInTheFailureReportInTime) {
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, NotConnectedReport().title);
         EXPECT_TRUE(browser.opened.empty());
+    } else if (c.feature == Feature::WebText) {
+        const std::string mode = c.mode;
+        const bool closedByServer = mode == "random" || mode == "long_line" || mode == "mid_headers";
+        const reader::WebPage page = reader::WebReader(net).Fetch(
+            reader::NormaliseAddress("127.0.0.1/page.html"), reader::FilterChoices{});
+        EXPECT_EQ(page.outcome,
+                  closedByServer ? reader::WebPage::Outcome::Read : reader::WebPage::Outcome::Failed);
+        if (!closedByServer) {
+            EXPECT_EQ(page.text, reader::ConnectFailedText);
+        }
     } else {
         struct Actions : weather::WeatherActions {
             std::vector<std::string> spoken;
@@ -128,6 +142,7 @@ std::vector<HostileCase> allCases() {
          {"refuse", "silent", "drip", "never_close", "gigabyte", "random", "long_line", "mid_headers"}) {
         cases.push_back({"update_check", Feature::UpdateCheck, mode});
         cases.push_back({"weather", Feature::Weather, mode});
+        cases.push_back({"web_text", Feature::WebText, mode});
     }
     return cases;
 }
