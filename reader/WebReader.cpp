@@ -29,6 +29,10 @@ WebPage WebReader::Fetch(const WebAddress& address, const FilterChoices& choices
     default:
         net_.setNetTicks(0);
         net_.unloadStatusWindow();
+        // A server that sent part of a page and never closed would otherwise keep the connection, and the
+        // part (up to the cap) would stay in memory until the next fetch.
+        net_.takeReply();
+        net_.closeSocket();
         return {WebPage::Outcome::Failed, std::string(ConnectFailedText)};
     }
 

@@ -58,10 +58,12 @@ TEST_F(WebReaderTest, AFailedFetchShowsTheMessageAndSaysNothing) {
         const WebPage page = go(c.typed);
         EXPECT_EQ(page.outcome, WebPage::Outcome::Failed) << c.what;
         EXPECT_EQ(page.text, "There was a problem connecting to the site!") << c.what;
-        EXPECT_EQ(std::count(net.calls.begin(), net.calls.end(), "takeReply"), 0) << c.what;
-        ASSERT_GE(net.calls.size(), 2u);
-        EXPECT_EQ(std::vector<std::string>(net.calls.end() - 2, net.calls.end()),
-                  (std::vector<std::string>{"netTicks 0", "unload"}))
+        // The connection is closed and the part that arrived dropped: none of it is read.
+        EXPECT_FALSE(net.socketOpen) << c.what;
+        EXPECT_TRUE(net.state.NetReply.empty()) << c.what;
+        ASSERT_GE(net.calls.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(net.calls.end() - 4, net.calls.end()),
+                  (std::vector<std::string>{"netTicks 0", "unload", "takeReply", "closeSocket"}))
             << c.what;
     }
 }

@@ -262,7 +262,7 @@ TEST(WeatherReport, LineBreaksAndTabsFromThePageAreDropped) {
 }
 
 TEST(WeatherReport, NumberRules) {
-    const std::pair<const char*, double> values[] = {
+    const std::pair<std::string, double> values[] = {
         {"72", 72},
         {" -12.5 F", -12.5},
         {"30.12", 30.12},
@@ -273,7 +273,7 @@ TEST(WeatherReport, NumberRules) {
         {".5", 0.5},
         {"7.5.3", 7.5},
         {"--3", 0},
-        {std::string(400, '9').c_str(), 0}, // no number has that many digits
+        {std::string(400, '9'), 0}, // no number has that many digits
     };
     for (const auto& [text, value] : values)
         EXPECT_DOUBLE_EQ(ValueOfText(text), value) << text;
