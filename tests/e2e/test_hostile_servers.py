@@ -47,7 +47,7 @@ class HostileUpdateServers(unittest.TestCase):
         try:
             program.wait_for_tray()
             pid = program.process.pid
-            choose_from_tray_menu(pid, "Up", "Up")  # "Check for Updates", above "Exit"
+            choose_from_tray_menu(pid, "Up", "Up", "Up")  # "Check for Updates", above the quiet hour
             started = time.monotonic()
             if long_wait:
                 # While the check waits, the tray menu still opens (and closes again).
