@@ -2,21 +2,18 @@
 // publishes the active window on the root window and each window's state on the window.
 #include "platform/x11/X11FullScreenSignal.h"
 
+#include "tests/support/PrivateXvfb.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace quorp::platform {
 namespace {
@@ -24,26 +21,10 @@ namespace {
 class X11FullScreenSignalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                              "640x480x24", "-nolisten",  "tcp",      nullptr};
-        ASSERT_EQ(posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        close(fds[1]);
-        char number[16] = {};
-        pollfd ready{fds[0], POLLIN, 0};
-        ASSERT_GT(poll(&ready, 1, 10000), 0) << "Xvfb did not start";
-        ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
-        close(fds[0]);
-        display_ = ":" + std::to_string(std::atoi(number));
+        display_ = xvfb_.start();
+        ASSERT_FALSE(display_.empty());
     }
-    static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { xvfb_.stop(); }
 
     void SetUp() override {
         connection = xcb_connect(display_.c_str(), nullptr);
@@ -93,7 +74,7 @@ protected:
         return signal.isBusy();
     }
 
-    static inline pid_t server_ = 0;
+    static inline testing::PrivateXvfb xvfb_;
     static inline std::string display_;
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;

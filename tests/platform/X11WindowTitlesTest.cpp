@@ -2,20 +2,17 @@
 // publishes the client list on the root window as a window manager does.
 #include "platform/x11/X11WindowTitles.h"
 
+#include "tests/support/PrivateXvfb.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace quorp::platform {
 namespace {
@@ -24,28 +21,11 @@ using Titles = std::vector<std::string>;
 
 class X11WindowTitlesTest : public ::testing::Test {
 protected:
-    // One Xvfb for the suite; it tells its display number on a pipe.
     static void SetUpTestSuite() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                              "640x480x24", "-nolisten",  "tcp",      nullptr};
-        ASSERT_EQ(posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        close(fds[1]);
-        char number[16] = {};
-        pollfd ready{fds[0], POLLIN, 0};
-        ASSERT_GT(poll(&ready, 1, 10000), 0) << "Xvfb did not start";
-        ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
-        close(fds[0]);
-        display_ = ":" + std::to_string(std::atoi(number));
+        display_ = xvfb_.start();
+        ASSERT_FALSE(display_.empty());
     }
-    static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { xvfb_.stop(); }
 
     void SetUp() override {
         connection = xcb_connect(display_.c_str(), nullptr);
@@ -102,7 +82,7 @@ protected:
         return sorted;
     }
 
-    static inline pid_t server_ = 0;
+    static inline testing::PrivateXvfb xvfb_;
     static inline std::string display_;
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
