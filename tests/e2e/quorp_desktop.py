@@ -239,6 +239,17 @@ class Recording:
         self.process.send_signal(signal.SIGINT)
         self.process.wait(10)
 
+    def heard(self, timeout=60, quiet=1.5):
+        """Waits until something was heard and then `quiet` seconds of silence; the span heard, in seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.5)
+            recorded = os.path.getsize(self.path) / 2 / self.RATE
+            bursts = self.bursts()
+            if bursts and recorded - bursts[-1][1] >= quiet:
+                return bursts[-1][1] - bursts[0][0]
+        raise AssertionError(f"nothing heard, or no end to it, within {timeout} s")
+
     def bursts(self, window_ms=10, threshold=300, gap_ms=250):
         """Stretches of sound, as (start, end) seconds; pauses shorter than gap_ms belong to one stretch."""
         import array

@@ -41,18 +41,6 @@ def spoken_seconds(text):
         return (os.path.getsize(wav.name) - 44) / 2 / 22050
 
 
-def heard(sound, timeout=60, quiet=1.5):
-    """Waits until something was heard and then `quiet` seconds of silence; the span heard, in seconds."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        time.sleep(0.5)
-        recorded = os.path.getsize(sound.path) / 2 / Recording.RATE
-        bursts = sound.bursts()
-        if bursts and recorded - bursts[-1][1] >= quiet:
-            return bursts[-1][1] - bursts[0][0]
-    raise AssertionError(f"nothing heard, or no end to it, within {timeout} s")
-
-
 def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
@@ -97,14 +85,14 @@ class Reader(unittest.TestCase):
         with Recording(os.path.join(self.folder, "announce.raw")) as sound:
             choose_from_tray_menu(self.program.process.pid, *["Down"] * 6)  # "&Say it!"
             window = wait_until(lambda: find_window("Say it!"), 10, "the Say it window")
-            self.assertLess(heard(sound), 3 * spoken_seconds("Say It!"))
+            self.assertLess(sound.heard(), 3 * spoken_seconds("Say It!"))
         subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True)
         # From the text box back through the five check boxes and two buttons to the URL box.
         keys(*["shift+Tab"] * 8)
         subprocess.run(["xdotool", "type", "--delay", "30", f"http://{HOST}"], check=True)
         with Recording(os.path.join(self.folder, "page.raw")) as sound:
             keys("Return")
-            span = heard(sound)
+            span = sound.heard()
         self.assertEqual(Site.requests, ["GET / HTTP/1.0"])
         expected = spoken_seconds(TEXT)
         print(f"page heard for {span:.1f} s; espeak-ng alone takes {expected:.1f} s", file=sys.stderr)
@@ -129,7 +117,7 @@ class Reader(unittest.TestCase):
             wait_until(lambda: clipboard().decode("utf-8") == text, 5, "the clipboard's text")
             with Recording(os.path.join(self.folder, "clipboard.raw")) as sound:
                 choose_from_tray_menu(self.program.process.pid, *["Down"] * 5)  # "&Read Clipboard Contents"
-                span = heard(sound)
+                span = sound.heard()
         finally:
             owner.terminate()
             owner.wait(10)

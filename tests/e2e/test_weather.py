@@ -81,23 +81,12 @@ class Weather(unittest.TestCase):
         with Recording(os.path.join(tempfile.mkdtemp(prefix="quorp-weather-"), "greeting.raw")) as sound:
             program.start()
             program.wait_for_tray()
-            self.heard(sound)
+            sound.heard()
         return program
 
     def get_weather(self, program):
         """Chooses "Get Weather!" on the tray menu: the second entry from the top."""
         choose_from_tray_menu(program.process.pid, "Down", "Down")
-
-    def heard(self, sound, timeout=60, quiet=1.5):
-        """Waits until something was heard and then `quiet` seconds of silence; the span heard, in seconds."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
-            recorded = os.path.getsize(sound.path) / 2 / Recording.RATE
-            bursts = sound.bursts()
-            if bursts and recorded - bursts[-1][1] >= quiet:
-                return bursts[-1][1] - bursts[0][0]
-        raise AssertionError(f"nothing heard, or no end to it, within {timeout} s")
 
     def test_report_is_heard_with_the_progress_window(self):
         WeatherSite.body, WeatherSite.delay, WeatherSite.paths = PAGE, 1.5, []
@@ -108,7 +97,7 @@ class Weather(unittest.TestCase):
                 self.get_weather(program)
                 wait_until(lambda: find_window("QuorpNet Connecting..."), 10, "the progress window")
                 wait_until(lambda: not find_window("QuorpNet Connecting..."), 20, "the progress window to go")
-                span = self.heard(sound)
+                span = sound.heard()
             self.assertEqual(WeatherSite.paths, ["/outlook/travel/businesstraveler/local/62701?"])
             expected = spoken_seconds(REPORT)
             print(f"report heard for {span:.1f} s; espeak-ng alone takes {expected:.1f} s", file=sys.stderr)
@@ -117,7 +106,7 @@ class Weather(unittest.TestCase):
             # The report is the last phrase: Shift+click says it again, without asking the site.
             with Recording(recording + ".again") as sound:
                 click_tray_icon(program.process.pid, button=1, keys="shift")
-                again = self.heard(sound)
+                again = sound.heard()
             self.assertAlmostEqual(again, span, delta=0.15 * span)
             self.assertEqual(len(WeatherSite.paths), 1)
         finally:
@@ -132,7 +121,7 @@ class Weather(unittest.TestCase):
             for attempt in range(11):
                 with Recording(os.path.join(folder, f"apology{attempt}.raw")) as sound:
                     self.get_weather(program)
-                    spans.append(self.heard(sound))
+                    spans.append(sound.heard())
         finally:
             program.terminate()
         self.assertEqual(len(WeatherSite.paths), 11)
