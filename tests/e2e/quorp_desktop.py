@@ -203,6 +203,18 @@ class Quorp:
     def wait_for_tray(self, timeout=20):
         wait_until(lambda: tray_holds_icon_of(self.process.pid), timeout, "the tray icon")
 
+    def start_and_hear_greeting(self):
+        """Starts the program and waits for its tray icon and, where there is sound, for its greeting to be
+        over: on a busy machine the greeting can start well after the icon shows, and would otherwise be taken
+        for the first thing a test listens for."""
+        if not os.environ.get("PULSE_SERVER"):
+            self.start().wait_for_tray()
+            return self
+        with Recording(os.path.join(self.runtime, "greeting.raw")) as sound:
+            self.start().wait_for_tray()
+            sound.heard()
+        return self
+
     def terminate(self, timeout=30):
         if self.alive():
             self.process.send_signal(signal.SIGTERM)

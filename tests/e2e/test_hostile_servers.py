@@ -66,22 +66,14 @@ class HostileServers(unittest.TestCase):
         self.addCleanup(stop)
 
     def start_program(self, env=None, settings=""):
-        """The program with nothing of its own to say; its greeting is heard out before the test goes on."""
+        """The program with nothing of its own to say, its greeting over."""
         program = Quorp(env=env)
         with open(program.path("quorp.ini"), "w") as ini:
             ini.write(QUIET_SETTINGS + settings)
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
             phrases.write(SHORT_PHRASES)
         self.addCleanup(program.terminate)
-        if os.environ.get("PULSE_SERVER"):
-            with Recording(os.path.join(self.folder, "greeting.raw")) as sound:
-                program.start()
-                program.wait_for_tray()
-                sound.heard()
-        else:
-            program.start()
-            program.wait_for_tray()
-        return program
+        return program.start_and_hear_greeting()
 
     def tray_menu_opens_while_waiting(self, pid, still_waiting):
         """Two seconds into the wait, the wait goes on and the tray menu opens (and closes again)."""

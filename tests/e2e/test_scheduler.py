@@ -32,9 +32,9 @@ class Scheduler(unittest.TestCase):
         self.audio = os.path.join(tempfile.mkdtemp(prefix="quorp-audio-"), "sound.raw")
 
     def test_inbox_and_quorp_say_are_spoken_at_once(self):
-        program = quiet_program().start()
+        program = quiet_program()
         try:
-            program.wait_for_tray()
+            program.start_and_hear_greeting()
             inbox = program.path("quorpin.mip")
             with Recording(self.audio) as sound:
                 started = time.monotonic()

@@ -76,13 +76,7 @@ class Weather(unittest.TestCase):
                       "[Weather]\nZipCode=62701\n")
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
             phrases.write(b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n")
-        # The greeting is heard to its end before the test goes on: on a busy machine it can start well after
-        # the tray icon shows, and would otherwise be taken for the first thing the test listens for.
-        with Recording(os.path.join(tempfile.mkdtemp(prefix="quorp-weather-"), "greeting.raw")) as sound:
-            program.start()
-            program.wait_for_tray()
-            sound.heard()
-        return program
+        return program.start_and_hear_greeting()
 
     def get_weather(self, program):
         """Chooses "Get Weather!" on the tray menu: the second entry from the top."""
