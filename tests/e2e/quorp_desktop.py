@@ -244,12 +244,20 @@ class Recording:
         self.process = subprocess.Popen(
             ["parecord", f"--device={sink}.monitor", "--raw", "--format=s16le", f"--rate={self.RATE}",
              "--channels=1", "--latency-msec=10", self.path])
-        time.sleep(0.3)  # the stream is connected before anything we want to hear starts
+        # Nothing we want to hear may start before the recorder does: on a busy machine it can take a second
+        # or more to connect. The sink's monitor sends silence all the time, so its first samples say it runs.
+        wait_until(lambda: os.path.exists(self.path) and os.path.getsize(self.path) > 0, 20,
+                   "the recorder to start")
+        self.started = time.monotonic() - os.path.getsize(self.path) / 2 / self.RATE
         return self
 
     def __exit__(self, *exc):
         self.process.send_signal(signal.SIGINT)
         self.process.wait(10)
+
+    def now(self):
+        """Seconds into the recording, give or take the recorder's start (a little less than this)."""
+        return time.monotonic() - self.started
 
     def heard(self, timeout=60, quiet=1.5):
         """Waits until something was heard and then `quiet` seconds of silence; the span heard, in seconds."""

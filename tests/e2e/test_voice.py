@@ -7,6 +7,15 @@ import unittest
 from quorp_desktop import Quorp, Recording, ensure_desktop, main
 
 
+def greeting_and_goodbye(bursts, parting):
+    """The spans heard before and after the moment the program was told to close, as (start, end) each. On a
+    busy machine a phrase can be heard in pieces, with a short break where the sound server ran dry."""
+    before = [burst for burst in bursts if burst[0] < parting]
+    after = [burst for burst in bursts if burst[0] >= parting]
+    assert before and after, f"heard {bursts}, the program told to close at {parting:.2f} s"
+    return (before[0][0], before[-1][1]), (after[0][0], after[-1][1])
+
+
 class Voice(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -25,13 +34,12 @@ class Voice(unittest.TestCase):
                 program.start()
                 program.wait_for_tray()  # the icon is added once the greeting has been spoken
                 time.sleep(0.5)
+                parting = sound.now() - 0.25  # in the half second of quiet between the two
                 self.assertEqual(program.terminate(timeout=30), 0)
                 time.sleep(0.3)
         finally:
             program.kill()
-        bursts = sound.bursts()
-        self.assertGreaterEqual(len(bursts), 2, f"heard {bursts}")
-        greeting, goodbye = bursts[0], bursts[-1]
+        greeting, goodbye = greeting_and_goodbye(sound.bursts(), parting)
         # About two seconds for the greeting's nine syllables at normal speed; well under one for "Goodbye."
         self.assertTrue(1.2 <= greeting[1] - greeting[0] <= 4.5, f"greeting lasted {greeting}")
         self.assertTrue(0.3 <= goodbye[1] - goodbye[0] <= 1.5, f"goodbye lasted {goodbye}")
@@ -52,13 +60,12 @@ class Voice(unittest.TestCase):
                         program.start()
                         program.wait_for_tray()
                         time.sleep(0.5)
+                        parting = sound.now() - 0.25
                         self.assertEqual(program.terminate(timeout=30), 0)
                         time.sleep(0.3)
                 finally:
                     program.kill()
-                bursts = sound.bursts()
-                self.assertGreaterEqual(len(bursts), 2, f"heard {bursts}")
-                start, end = bursts[0]
+                (start, end), _ = greeting_and_goodbye(sound.bursts(), parting)
                 self.assertTrue(1.2 <= end - start <= 3.5, f"the greeting lasted {end - start:.2f} s")
 
 
