@@ -21,9 +21,9 @@ python3 "$top/scripts/check-skips.py" "$build/ctest-results.xml" "$QUORP_SKIP_RE
 
 # Every reader of outside input, fuzzed for a few seconds from its seeds (clang, libFuzzer, sanitizers).
 QUORP_FUZZ_BUILD_DIR="$build-fuzz" "$top/scripts/fuzz.sh" 5
-# The unit and integration tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: a whole
-# second build, so only when asked for (QUORP_TEST_SANITIZERS=1) until it has run clean here.
-[ "${QUORP_TEST_SANITIZERS:-0}" = 1 ] || exit 0
+# The unit and integration tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (a whole
+# second build: QUORP_TEST_SANITIZERS=0 leaves it out of a quick run at one's desk).
+[ "${QUORP_TEST_SANITIZERS:-1}" = 1 ] || exit 0
 rm -f "$build-asan/ctest-results.xml"
 QUORP_ASAN_BUILD_DIR="$build-asan" "$top/scripts/sanitize.sh" --output-junit "$build-asan/ctest-results.xml"
 : >"$build-asan/no-e2e-skips.txt"
