@@ -180,16 +180,14 @@ PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook&
     std::ifstream in(phraseFile, std::ios::binary);
     if (!in) return PhraseFileState::Unreadable;
 
-    // The file is read in pieces rather than as a whole, so a large file never sits in memory twice.
-    constexpr std::size_t PieceSize = 256 * 1024;
-    const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    const std::unique_ptr<char[]> piece(new char[PhraseFilePieceSize]);
     progress.show();
     Scanner scanner(book, progress);
     // The texts are kept as they are in the file while it may still be UTF-8 as a whole, and decoded from
     // Windows-1252 as soon as it cannot be.
     text::Utf8Check utf8;
     for (bool first = true; in; first = false) {
-        in.read(piece.get(), static_cast<std::streamsize>(PieceSize));
+        in.read(piece.get(), static_cast<std::streamsize>(PhraseFilePieceSize));
         std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
         utf8.feed(bytes);
         // A byte order mark at the start of a UTF-8 file only marks the encoding.

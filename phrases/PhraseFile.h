@@ -1,6 +1,7 @@
 #pragma once
 #include "phrases/PhraseBook.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ public:
     void setCount(int) override {}
     void close() override {}
 };
+
+// LoadPhrases reads the file in pieces of this size rather than as a whole, so that a large file never sits
+// in memory twice. (Kept small enough for the memory allocator's pooled blocks: a larger buffer is a fresh
+// mapping on every load under the sanitizers.)
+inline constexpr std::size_t PhraseFilePieceSize = 64 * 1024;
 
 // What LoadPhrases found at the phrase file's place.
 enum class PhraseFileState {

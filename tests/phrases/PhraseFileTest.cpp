@@ -204,10 +204,10 @@ TEST_F(PhraseFileTest, WhatComesLaterInTheFileDecidesForTheTextsBeforeIt) {
 }
 
 TEST_F(PhraseFileTest, Utf8CharacterAcrossTheReadPiecesStaysWhole) {
-    // The file is read in pieces of 256 KiB; characters of two to four bytes straddle the first boundary.
+    // Characters of two to four bytes straddle the first boundary between the pieces the file is read in.
     for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
         for (std::size_t before = 1; before < character.size(); ++before) {
-            const std::string head = "PAUSE\n" + std::string(256 * 1024 - 6 - before, 'x');
+            const std::string head = "PAUSE\n" + std::string(PhraseFilePieceSize - 6 - before, 'x');
             const std::string text = head.substr(6) + character + " end";
             EXPECT_EQ(load(head + character + " end\n").randomPhrases.texts, Texts{text});
         }
