@@ -8,6 +8,7 @@
 namespace {
 
 std::string stripAsWritten(std::string text, int& strays) {
+    std::string rest; // kept between rounds, so that its memory is reused
     for (;;) {
         const std::size_t open = text.find('<');
         const std::size_t close = text.find('>');
@@ -18,14 +19,14 @@ std::string stripAsWritten(std::string text, int& strays) {
             continue;
         }
         const std::string tag = text.substr(open, close - open + 1);
-        std::string rest;
+        rest.clear();
         for (std::size_t at = 0;;) {
             const std::size_t found = text.find(tag, at);
             rest.append(text, at, found == std::string::npos ? std::string::npos : found - at);
             if (found == std::string::npos) break;
             at = found + tag.size();
         }
-        text = std::move(rest);
+        text.swap(rest);
     }
 }
 
