@@ -1,5 +1,7 @@
 #include "net/UpdateCheck.h"
 
+#include "text/IncomingText.h"
+
 #include <algorithm>
 
 namespace quorp::net {
@@ -75,7 +77,8 @@ UpdateReport ReportForVersionFile(const UpdateFile& file, std::string_view ownVe
 
 UpdateReport UpdateCheckReport(FetchOutcome outcome, std::string_view reply, std::string_view ownVersion) {
     if (!ReplyUsable(outcome, true)) return NotConnectedReport();
-    const auto file = ReadUpdateFile(reply);
+    // The notes are shown as they were written, in UTF-8 or in Windows-1252.
+    const auto file = ReadUpdateFile(text::DecodeIncomingText(reply));
     return file ? ReportForVersionFile(*file, ownVersion) : NotConnectedReport();
 }
 

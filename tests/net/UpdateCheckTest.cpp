@@ -1,4 +1,5 @@
 #include "net/UpdateCheck.h"
+#include "text/IncomingText.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
             Kind::UpdateAvailable, offer("6.0", "New voice.\r\nNew art.\r\n\r\nFixes.\r\n")},
         FileCase{"empty_notes", "CURRENTVERSION=6.0\r\nMNOTES:\r\nENDMNOTES", Kind::UpdateAvailable,
                  offer("6.0", "")},
+        // The notes come as UTF-8 when the reply is valid UTF-8, else from Windows-1252.
         FileCase{"every_byte_value_in_the_notes",
                  "CURRENTVERSION=6.0\nMNOTES:\r\n" + allByteValues() + "ENDMNOTES", Kind::UpdateAvailable,
-                 offer("6.0", allByteValues())},
+                 offer("6.0", text::Windows1252ToUtf8(allByteValues()))},
+        FileCase{"utf8_notes",
+                 "CURRENTVERSION=6.0\r\nMNOTES:\r\nCaf\xc3\xa9 \xe2\x82\xac"
+                 "5\r\nENDMNOTES",
+                 Kind::UpdateAvailable,
+                 offer("6.0", "Caf\xc3\xa9 \xe2\x82\xac"
+                              "5\r\n")},
+        FileCase{"windows_1252_notes",
+                 "CURRENTVERSION=6.0\r\nMNOTES:\r\nCaf\xe9 \x80"
+                 "5\r\nENDMNOTES",
+                 Kind::UpdateAvailable,
+                 offer("6.0", "Caf\xc3\xa9 \xe2\x82\xac"
+                              "5\r\n")},
         FileCase{"no_currentversion", Headers + "VERSION=5.1\r\nMNOTES:\r\nx\r\nENDMNOTES",
                  Kind::NotConnected, ""},
         FileCase{"currentversion_in_lower_case", "currentversion=5.1\r\nMNOTES:\r\nx\r\nENDMNOTES",

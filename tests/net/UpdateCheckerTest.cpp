@@ -6,6 +6,7 @@
 #include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
 #include "platform/qt/SystemClock.h"
+#include "text/IncomingText.h"
 
 #include "NetTestSupport.h"
 
@@ -34,7 +35,7 @@ std::string offer(const std::string& version, const std::string& notes) {
            "\r\nWould you like to go to The Quorp website and download the update?";
 }
 
-QByteArray latin1Bytes() {
+QByteArray highBytes() {
     QByteArray bytes;
     for (int b = 0x21; b < 256; ++b)
         bytes.append(char(b));
@@ -106,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"notes_over_lines_in_many_pieces",
                    "CURRENTVERSION=6.0\r\nMNOTES:\r\n  New voice.\r\nNew art.\r\n\r\nFixes.  ENDMNOTES\r\n",
                    30, true, "yesno", AvailableTitle, offer("6.0", "New voice.\r\nNew art.\r\n\r\nFixes.")},
-        ServerCase{"latin1_notes", "CURRENTVERSION=6.0\r\nMNOTES:\r\n" + latin1Bytes() + "ENDMNOTES", 1,
-                   false, "yesno", AvailableTitle, offer("6.0", latin1Bytes().toStdString())},
+        ServerCase{"windows_1252_notes", "CURRENTVERSION=6.0\r\nMNOTES:\r\n" + highBytes() + "ENDMNOTES", 1,
+                   false, "yesno", AvailableTitle,
+                   offer("6.0", text::Windows1252ToUtf8(highBytes().toStdString()))},
         ServerCase{"endmnotes_without_mnotes", "CURRENTVERSION=5.1\r\nNotes.\r\nENDMNOTES\r\n", 1, false,
                    "information", NotConnectedTitle, NotConnectedText},
         ServerCase{"no_currentversion", "VERSION=5.1\r\nMNOTES:\r\nx\r\nENDMNOTES\r\n", 1, false,
@@ -276,13 +278,14 @@ TEST_F(UpdateCheckerTest, RealBoxesShowPlainTextWithTheirIconsAndButtons) {
     }
     for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
         BoxCloser closer(answer);
-        const bool yes = real.askYesNo(AvailableTitle, offer("6.0", "caf\xe9\r\n"));
+        const bool yes = real.askYesNo(AvailableTitle, offer("6.0", "caf\xc3\xa9 \xe2\x82\xac"
+                                                                    "5\r\n"));
         EXPECT_EQ(yes, answer == QMessageBox::Yes);
         EXPECT_EQ(closer.title, AvailableTitle);
-        EXPECT_EQ(QString::fromStdString(closer.text),
-                  QString::fromLatin1(
-                      "The Quorp XP version 6.0 is now available!  \n\ncaf\xe9\n\nWould you like to "
-                      "go to The Quorp website and download the update?"));
+        EXPECT_EQ(
+            QString::fromStdString(closer.text),
+            QStringLiteral("The Quorp XP version 6.0 is now available!  \n\ncaf\u00e9 \u20ac5\n\nWould you "
+                           "like to go to The Quorp website and download the update?"));
         EXPECT_EQ(closer.icon, QMessageBox::NoIcon);
         EXPECT_EQ(closer.buttons, QMessageBox::Yes | QMessageBox::No);
     }
@@ -298,14 +301,20 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
-TEST_F(UpdateCheckerTest, ProductPageOpensThroughTheDesktopServices) {
+TEST_F(UpdateCheckerTest, AddressesOpenThroughTheDesktopServices) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
     DesktopUrlOpener opener;
     opener.openUrl(ProductPageUrl);
+    opener.openUrl("http://caf\xc3\xa9.example/cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                   "e"); // typed into "Browse"
     QDesktopServices::unsetUrlHandler("https");
-    ASSERT_EQ(catcher.urls.size(), 1u);
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(catcher.urls.size(), 2u);
     EXPECT_EQ(catcher.urls[0], QUrl(ProductPageUrl));
+    EXPECT_EQ(catcher.urls[1], QUrl(QStringLiteral("http://caf\u00e9.example/cr\u00e8me br\u00fbl\u00e9e")));
+    EXPECT_EQ(catcher.urls[1].path(), QStringLiteral("/cr\u00e8me br\u00fbl\u00e9e"));
 }
 
 } // namespace
