@@ -230,6 +230,13 @@ class Quorp:
             self.log.close()
 
 
+def spoken_seconds(text):
+    """How long espeak-ng itself takes to say a text, for comparing lengths heard."""
+    with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
+        subprocess.run(["espeak-ng", "-v", "en-us", "-w", wav.name, text], check=True)
+        return (os.path.getsize(wav.name) - 44) / 2 / 22050
+
+
 class Recording:
     """Records what the test desktop's sound sink plays, as 16-bit mono samples."""
 

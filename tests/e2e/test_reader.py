@@ -9,7 +9,8 @@ import threading
 import time
 import unittest
 
-from quorp_desktop import Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window, main, wait_until
+from quorp_desktop import (Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window, main, spoken_seconds,
+                           wait_until)
 
 # The program always asks port 80; a loopback address of its own keeps this server apart from other tests'.
 HOST = "127.0.0.42"
@@ -32,13 +33,6 @@ class Site(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-def spoken_seconds(text):
-    """How long espeak-ng itself takes to say a text."""
-    with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
-        subprocess.run(["espeak-ng", "-v", "en-us", "-w", wav.name, text], check=True)
-        return (os.path.getsize(wav.name) - 44) / 2 / 22050
 
 
 def keys(*names):

@@ -2,14 +2,13 @@
 heard, and failures are apologised for with the ten phrases in rotation."""
 import http.server
 import os
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from quorp_desktop import (TOP, Quorp, Recording, choose_from_tray_menu, click_tray_icon, ensure_desktop,
-                           find_window, main, serve_on_port_80, stop_serving, wait_until)
+from quorp_desktop import (TOP, Quorp, Recording, choose_from_tray_menu, click_tray_icon, ensure_desktop, find_window,
+                           main, serve_on_port_80, spoken_seconds, stop_serving, wait_until)
 
 PAGE = open(os.path.join(TOP, "tests", "weather", "pages", "springfield.html"), "rb").read()
 SITE = "Windvane"
@@ -48,13 +47,6 @@ class WeatherSite(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-def spoken_seconds(text):
-    """How long espeak-ng itself takes to say a text, for comparing lengths heard."""
-    with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
-        subprocess.run(["espeak-ng", "-v", "en-us", "-w", wav.name, text], check=True)
-        return (os.path.getsize(wav.name) - 44) / 2 / 22050
 
 
 class Weather(unittest.TestCase):
