@@ -23,14 +23,6 @@ if not os.environ.get("PULSE_SERVER"):
     sys.exit("the test desktop has no sound server")
 
 
-def resident_kb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS")
-
-
 program = quorp_desktop.Quorp()
 shutil.copy2(os.path.join(build, "quorp-say"), program.path("quorp-say"))
 with open(program.path("quorp.ini"), "w") as ini:
@@ -59,7 +51,7 @@ try:
                 failures.append(f"the program ended at text {number} with {program.process.returncode}")
                 seconds = number
                 break
-            memory.append((number, resident_kb(pid)))
+            memory.append((number, quorp_desktop.memory_kb(pid, "VmRSS")))
             time.sleep(max(0.0, start + number - time.monotonic()))
         time.sleep(5)  # the last text is heard
     bursts = sound.bursts()

@@ -230,6 +230,24 @@ class Quorp:
             self.log.close()
 
 
+def keys(*names):
+    """Presses keys on the focused window, one after another."""
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def clipboard():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
+
+
+def memory_kb(pid, field):
+    """A memory figure of a process from /proc, in kB: "VmRSS" (resident now) or "VmHWM" (resident at peak)."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise AssertionError(f"no {field}")
+
+
 def spoken_seconds(text):
     """How long espeak-ng itself takes to say a text, for comparing lengths heard."""
     with tempfile.NamedTemporaryFile(suffix=".wav") as wav:

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import (TOP, Quorp, Recording, choose_from_tray_menu, click_tray_icon, ensure_desktop,
-                           find_window, main, run, wait_until)
+from quorp_desktop import (TOP, Quorp, Recording, choose_from_tray_menu, click_tray_icon, clipboard, ensure_desktop,
+                           find_window, keys, main, memory_kb, run, wait_until)
 
 SERVER = os.path.join(TOP, "tests", "net", "hostile_server.py")
 NOT_CONNECTED = "QuorpNet: Not connected!"
@@ -20,22 +20,6 @@ BOTH_WAITS = 30  # seconds: the connect phase, then the receive phase
 SLACK = 5
 QUIET_SETTINGS = "[Quorp Settings]\nQuorpOn=OFF\nTimeAnnounce=OFF\nSpeakWindows=OFF\n"
 SHORT_PHRASES = b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n"
-
-
-def peak_memory_kb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM")
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
-
-
-def clipboard():
-    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
 
 class HostileServers(unittest.TestCase):
@@ -86,7 +70,7 @@ class HostileServers(unittest.TestCase):
         subprocess.run(["xdotool", "key", "Escape"], check=True)
 
     def report(self, feature, mode, took, pid):
-        memory = peak_memory_kb(pid)
+        memory = memory_kb(pid, "VmHWM")
         print(f"{feature} against {mode}: failure reported after {took:.1f} s, peak memory {memory // 1024} MB",
               file=sys.stderr)
         self.assertLess(took, BOTH_WAITS + SLACK)

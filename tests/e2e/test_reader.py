@@ -9,8 +9,8 @@ import threading
 import time
 import unittest
 
-from quorp_desktop import (Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window, main, spoken_seconds,
-                           wait_until)
+from quorp_desktop import (Quorp, Recording, choose_from_tray_menu, clipboard, ensure_desktop, find_window, keys, main,
+                           spoken_seconds, wait_until)
 
 # The program always asks port 80; a loopback address of its own keeps this server apart from other tests'.
 HOST = "127.0.0.42"
@@ -33,14 +33,6 @@ class Site(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
-
-
-def clipboard():
-    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
 
 class Reader(unittest.TestCase):
