@@ -360,6 +360,9 @@ void frmBRMain::render() {
 }
 
 void frmBRMain::showMessageBox(BoxIcon icon, const std::string& title, const std::string& body) {
+    // The game asks for a box in the middle of a step (the end of a game hides the results and clears the
+    // track first); show that state under the box, not the screen of before the step.
+    render();
     QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
                     title.empty() ? QString::fromLatin1(GameCaption) : text(title), text(body),
                     QMessageBox::Ok, this);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +187,64 @@ TEST_F(FrmBRMainTest, AOnePlayerRaceFromTheKeyboardRunsToTheResults) {
     EXPECT_NE(std::find(AfterRaceRemarks.begin(), AfterRaceRemarks.end(), said.back()),
               AfterRaceRemarks.end());
     EXPECT_EQ(bird->currentText(), "");
+}
+
+// The end of a game: the box comes up over a cleared track, with the results frame and both message labels
+// already hidden (they were still showing under it).
+TEST_F(FrmBRMainTest, TheGameOverBoxComesUpOverAClearedTrack) {
+    frmBRMain* window = open();
+    auto* track = control<QWidget>(window, "picTrack");
+    auto* results = control<QGroupBox>(window, "fraresults");
+    auto* message = control<QLabel>(window, "lblplr1mes");
+    auto* bet = control<QLineEdit>(window, "txtbet1");
+    auto* bird = control<QComboBox>(window, "cmbbird1");
+    auto* cash = control<QLabel>(window, "lblcash1");
+    QTest::keyClick(window, Qt::Key_F2);
+    control<QLineEdit>(window, "txtplayer1")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(window, "txtplayer1"), "Ann");
+
+    // Everything on one bird, race after race, until Ann is broke.
+    for (int races = 1;; ++races) {
+        ASSERT_LT(races, 30) << "never broke";
+        bet->setFocus();
+        bet->selectAll();
+        QTest::keyClicks(bet, cash->text().mid(2));
+        bird->setFocus();
+        QTest::keyClick(bird, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(results->isVisible() || message->isVisible(), 20000);
+        if (!results->isVisible()) { // a tied race: new birds and again
+            QTest::keyClick(window, Qt::Key_F6);
+            continue;
+        }
+        if (message->isVisible() && message->text().endsWith("GAME OVER!")) break;
+        QTest::keyClick(control<QPushButton>(window, "cmdcontinue"), Qt::Key_Space);
+    }
+    ASSERT_EQ(cash->text(), "$ 0");
+
+    // What shows while the box is up, seen from inside its event loop.
+    struct Seen {
+        bool box = false, results = true, message = true, gameOver = false;
+        QImage track;
+    } seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        watch.stop();
+        seen = {true, results->isVisible(), message->isVisible(),
+                control<QLabel>(window, "lblgameover")->isVisible(), track->grab().toImage()};
+        box->accept();
+    });
+    watch.start();
+    QTest::keyClick(control<QPushButton>(window, "cmdcontinue"), Qt::Key_Space);
+    ASSERT_TRUE(seen.box);
+    EXPECT_FALSE(seen.results);
+    EXPECT_FALSE(seen.message);
+    EXPECT_TRUE(seen.gameOver);
+    EXPECT_EQ(seen.track, track->grab().toImage()) << "birds on the track under the box";
+    EXPECT_EQ(said.back(), "Game over, Ann");
 }
 
 } // namespace
