@@ -35,6 +35,7 @@
 #include "speech/qt/frmQuorpXML.h"
 #include "weather/WeatherConstants.h"
 #include "weather/WeatherReporter.h"
+#include "weather/WindvaneSource.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -156,9 +157,10 @@ int main(int argc, char* argv[]) {
     // The weather report, from the tray menu (with the status window) and from the scheduler (without).
     // Only tests point it at another host.
     WeatherCalls weatherCalls(pipeline);
+    const weather::WindvaneSource weatherSource(
+        weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable)));
     weather::WeatherReporter weather(
-        {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount,
-         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable))});
+        {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount, weatherSource});
     window.setMenuHandler(QStringLiteral("mnuWeather"),
                           [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
 
@@ -249,7 +251,7 @@ int main(int argc, char* argv[]) {
                 },
                 autostart,
                 QCoreApplication::applicationFilePath().toStdString(),
-                weather::WeatherSiteUrl};
+                weatherSource.siteAddress()};
             controlPanel = new panel::frmQuorpPanel({std::move(parts), net::QuorpVersion, {}});
         }
         controlPanel->show();

@@ -3,8 +3,9 @@
 
 namespace quorp::weather {
 
-// The texts cut from one weather page, in the case found on the page unless said otherwise. The site gives
-// its figures in degrees Fahrenheit, miles per hour, inches of mercury and miles.
+// One observation as the report reads it: texts in UTF-8, in the case found on the page unless said
+// otherwise. Figures are in degrees Fahrenheit, miles per hour, inches of mercury and miles, whatever the
+// source; a source that gives other units writes them in these forms.
 struct WeatherObservation {
     std::string Location;        // the page title before the word "weather"
     std::string Conditions;      // the sky condition, untrimmed

@@ -1,26 +1,12 @@
 #include "weather/WeatherReporter.h"
 
 #include "net/NetState.h"
-#include "text/IncomingText.h"
-#include "weather/WeatherExtraction.h"
 #include "weather/WeatherReport.h"
 #include "weather/WeatherText.h"
 
 #include <optional>
 
 namespace quorp::weather {
-
-namespace {
-
-// Characters, not bytes: a zip code typed with an accented letter still counts its letters.
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-} // namespace
 
 std::string FailurePhrase(int number, std::string_view siteName) {
     switch (number) {
@@ -51,16 +37,6 @@ std::string FailurePhrase(int number, std::string_view siteName) {
     }
 }
 
-std::string WeatherPath(std::string_view zipCode) {
-    std::string path = characterCount(zipCode) == 6 ? LocalPathPrefix : TravelPathPrefix;
-    return path.append(TrimBlanks(zipCode)).append("?");
-}
-
-std::string WeatherHostFor(const char* testOverride) {
-    if (testOverride != nullptr && net::CanStartFetch(testOverride, "/")) return testOverride;
-    return WeatherHost;
-}
-
 WeatherReporter::WeatherReporter(Parts parts) : p_(std::move(parts)) {}
 
 void WeatherReporter::WeatherQuorp(const std::string& zipCode) {
@@ -80,14 +56,10 @@ void WeatherReporter::report(const std::string& zipCode, bool showWindow) {
     }
     p_.actions.StartWeatherQuiet();
 
-    net::FetchRequest request;
-    request.host = p_.host;
-    request.path = WeatherPath(zipCode);
-    request.version = net::HttpVersion::Http11;
+    net::FetchRequest request = p_.source.request(zipCode);
     request.showConnectingWindow = showWindow;
     request.fullBarBeforeReceive = true;
     request.receiveStatus = WeatherReceiveStatus;
-    request.maxReplyBytes = WeatherReplyMaxBytes;
     const net::FetchOutcome outcome = p_.net.fetch(request);
 
     if (outcome == net::FetchOutcome::Busy) {
@@ -111,23 +83,13 @@ void WeatherReporter::report(const std::string& zipCode, bool showWindow) {
     p_.net.unloadStatusWindow();
     p_.net.closeSocket();
 
-    // The page is cut as the bytes the site sent (the markers are plain ASCII, so positions are the same
-    // in any single-byte reading); the texts cut out are then read as UTF-8 when the whole page is valid
-    // UTF-8, else as Windows-1252.
-    std::optional<WeatherObservation> observation = ExtractWeather(reply);
+    const std::optional<WeatherObservation> observation = p_.source.read(reply);
     if (!observation) {
         fail(true);
         return;
     }
-    if (!text::IsValidUtf8(reply)) {
-        for (std::string* field :
-             {&observation->Location, &observation->Conditions, &observation->TemperatureText,
-              &observation->WindText, &observation->HumidityText, &observation->PressureText,
-              &observation->DewPointText, &observation->VisibilityText})
-            *field = text::Windows1252ToUtf8(*field);
-    }
     const std::string report =
-        ComposeWeatherReport(*observation, WeatherSettings::From(p_.settings), p_.siteName);
+        ComposeWeatherReport(*observation, WeatherSettings::From(p_.settings), p_.source.displayName());
     p_.LastPhrase = report;
     p_.actions.Speak(report);
 }
@@ -135,7 +97,7 @@ void WeatherReporter::report(const std::string& zipCode, bool showWindow) {
 void WeatherReporter::fail(bool windowIsOurs) {
     if (windowIsOurs) p_.net.unloadStatusWindow();
     p_.WeatherFailCount = p_.WeatherFailCount >= 10 || p_.WeatherFailCount < 0 ? 1 : p_.WeatherFailCount + 1;
-    p_.actions.Speak(FailurePhrase(p_.WeatherFailCount, p_.siteName));
+    p_.actions.Speak(FailurePhrase(p_.WeatherFailCount, p_.source.displayName()));
 }
 
 } // namespace quorp::weather

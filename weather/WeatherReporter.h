@@ -2,6 +2,7 @@
 #include "net/NetFetcher.h"
 #include "settings/Settings.h"
 #include "weather/WeatherConstants.h"
+#include "weather/WeatherSource.h"
 
 #include <cstdint>
 #include <string>
@@ -21,14 +22,7 @@ public:
 
 // The ten apologies, spoken in rotation one per failure; `number` is 1 to 10.
 std::string FailurePhrase(int number, std::string_view siteName);
-// The page to fetch for a zip code: the local page for a code of exactly six characters (counted before
-// trimming), the travel page otherwise; then the trimmed code and "?".
-std::string WeatherPath(std::string_view zipCode);
-// The weather host to ask: WeatherHost, unless `testOverride` (the value of WeatherHostTestVariable, or
-// null) holds something usable as a host name.
-std::string WeatherHostFor(const char* testOverride);
-
-// The weather report: fetches the site's page for a zip code over the shared socket, cuts the observation
+// The weather report: fetches the source's page for a zip code over the shared socket, cuts the observation
 // out of it, words it and speaks it; every failure ends in one spoken apology, the next of ten in rotation.
 class WeatherReporter {
 public:
@@ -36,10 +30,9 @@ public:
         net::NetFetcher& net;
         const settings::Settings& settings; // read at each report
         WeatherActions& actions;
-        std::string& LastPhrase;        // set to the report, so that Shift+click repeats it
-        int& WeatherFailCount;          // number of the apology spoken last, 0 before the first
-        std::string host = WeatherHost; // the site
-        std::string siteName = WeatherSiteName;
+        std::string& LastPhrase;     // set to the report, so that Shift+click repeats it
+        int& WeatherFailCount;       // number of the apology spoken last, 0 before the first
+        const WeatherSource& source; // the site asked
     };
     explicit WeatherReporter(Parts parts);
 

@@ -8,6 +8,7 @@
 #include "platform/qt/SystemClock.h"
 #include "reader/WebReader.h"
 #include "weather/WeatherReporter.h"
+#include "weather/WindvaneSource.h"
 
 #include <QWidget> // used by the shared test support below
 
@@ -114,8 +115,8 @@ TEST_P(HostileServerTest, EndsInTheFailureReportInTime) {
         settings::Settings settings;
         std::string lastPhrase;
         int failCount = 0;
-        weather::WeatherReporter(
-            {net, settings, actions, lastPhrase, failCount, "127.0.0.1", weather::WeatherSiteName})
+        const weather::WindvaneSource source("127.0.0.1");
+        weather::WeatherReporter({net, settings, actions, lastPhrase, failCount, source})
             .WeatherQuorpShown("62701");
         EXPECT_EQ(actions.spoken,
                   std::vector<std::string>{weather::FailurePhrase(1, weather::WeatherSiteName)});

@@ -1,5 +1,6 @@
 // The weather report through the real socket, against a real HTTP server on loopback.
 #include "weather/WeatherReporter.h"
+#include "weather/WindvaneSource.h"
 
 #include <QWidget> // used by the shared test support below
 
@@ -42,8 +43,8 @@ protected:
                 shown.insert(window->lblnetstat->text().toStdString() + " " +
                              std::to_string(window->netprogbar->value()));
         };
-        WeatherReporter weather(
-            {socket, settings, actions, lastPhrase, failCount, "127.0.0.1", WeatherSiteName});
+        const WindvaneSource source("127.0.0.1");
+        WeatherReporter weather({socket, settings, actions, lastPhrase, failCount, source});
         weather.WeatherQuorpShown("62701");
         EXPECT_EQ(socket.statusWindow(), nullptr);
         EXPECT_EQ(socket.socket()->state(), QAbstractSocket::UnconnectedState);

@@ -1,5 +1,6 @@
 // The weather report's course: zip code, fetch, progress window, extraction, speech and the apologies.
 #include "weather/WeatherReporter.h"
+#include "weather/WindvaneSource.h"
 
 #include "WeatherPages.h"
 #include "net/fake/FakeNetFetcher.h"
@@ -46,7 +47,8 @@ protected:
     RecordingActions actions;
     std::string lastPhrase = "the last random phrase";
     int failCount = 0;
-    WeatherReporter weather{{net, settings, actions, lastPhrase, failCount, "weather.test", WeatherSiteName}};
+    WindvaneSource source{"weather.test"};
+    WeatherReporter weather{{net, settings, actions, lastPhrase, failCount, source}};
 };
 
 TEST_F(WeatherReporterTest, ThePathFollowsTheZipCodesLength) {
@@ -204,6 +206,36 @@ TEST_F(WeatherReporterTest, TheTestHostComesOnlyFromAUsableValue) {
     EXPECT_EQ(WeatherHostFor(""), WeatherHost);
     EXPECT_EQ(WeatherHostFor("bad host\r\n"), WeatherHost);
     EXPECT_EQ(WeatherHostFor("127.0.0.1"), "127.0.0.1");
+}
+
+// Another site is another source: the reporter asks what it says, reads with it and names it.
+TEST_F(WeatherReporterTest, AnotherSourceIsAskedReadAndNamed) {
+    struct OtherSite final : WeatherSource {
+        std::string displayName() const override { return "Other Site"; }
+        std::string siteAddress() const override { return "https://other.test/"; }
+        net::FetchRequest request(std::string_view zipCode) const override {
+            net::FetchRequest request;
+            request.host = "other.test";
+            request.path = "/now?place=" + std::string(zipCode);
+            return request;
+        }
+        std::optional<WeatherObservation> read(std::string_view reply) const override {
+            if (reply.find("sunny") == std::string_view::npos) return std::nullopt;
+            return WeatherObservation{"Berne ", "Sunny", "68", "Calm", "40%", "30.00", "45", "20 miles"};
+        }
+    } other;
+    WeatherReporter reporter{{net, settings, actions, lastPhrase, failCount, other}};
+
+    net.server.reply = test::httpReply("<p>sunny</p>");
+    reporter.WeatherQuorp("3000");
+    EXPECT_EQ(net.calls.front(), "fetch other.test /now?place=3000");
+    ASSERT_EQ(actions.spoken.size(), 1u);
+    EXPECT_EQ(actions.spoken[0],
+              ComposeWeatherReport(*other.read("sunny"), WeatherSettings::From(settings), "Other Site"));
+
+    net.server.reply = test::httpReply("<p>a page of another shape</p>");
+    reporter.WeatherQuorp("3000");
+    EXPECT_EQ(actions.spoken.back(), FailurePhrase(1, "Other Site"));
 }
 
 } // namespace
