@@ -42,6 +42,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -167,14 +168,20 @@ int main(int argc, char* argv[]) {
     // The desktop's window titles follow the X server's reports, read when its connection has something.
     platform::X11WindowTitles windowTitles;
     std::unique_ptr<QSocketNotifier> windowReports;
+    std::function<void()> readWindowReports;
     if (windowTitles.fileDescriptor() >= 0) {
         windowReports =
             std::make_unique<QSocketNotifier>(windowTitles.fileDescriptor(), QSocketNotifier::Read);
-        QObject::connect(windowReports.get(), &QSocketNotifier::activated, [&] {
-            windowTitles.processEvents();
+        // A flood of reports is handled a bounded pass at a time, the rest soon after, from the event loop.
+        readWindowReports = [&] {
+            const bool more = windowTitles.processEvents();
             // A connection the server has closed stays readable: stop watching it.
-            if (!windowTitles.isAvailable()) windowReports->setEnabled(false);
-        });
+            if (!windowTitles.isAvailable())
+                windowReports->setEnabled(false);
+            else if (more)
+                QTimer::singleShot(0, windowReports.get(), readWindowReports);
+        };
+        QObject::connect(windowReports.get(), &QSocketNotifier::activated, readWindowReports);
     }
     bool passingOverWindows = false; // the scheduler looks at the windows without naming them
     platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());

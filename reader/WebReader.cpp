@@ -43,6 +43,7 @@ WebPage WebReader::Fetch(const WebAddress& address, const FilterChoices& choices
     net_.setStatus("Applying Filters...");
     net_.setNetTicks(0);
     page = FilterPage(std::move(page), choices, [this] { net_.addNetTicks(net::NetFilterStep); });
+    page = BoundedText(page);
     net_.setNetTicks(net::NetTicksMax);
     net_.unloadStatusWindow();
     return {WebPage::Outcome::Read, std::move(page)};

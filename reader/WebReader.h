@@ -27,8 +27,9 @@ public:
     static net::FetchRequest RequestFor(const WebAddress& address);
 
     // Fetches and filters. The reply is taken as UTF-8 when valid, else as Windows-1252; a NUL character,
-    // which no text box can hold, is dropped. While the filters run the status reads "Applying
-    // Filters...", and the progress bar goes from its start, by one step per piece removed, to its end.
+    // which no text box can hold, is dropped. The text is bounded as BoundedText says. While the filters run
+    // the status reads "Applying Filters...", and the progress bar goes from its start, by one step per piece
+    // removed, to its end.
     WebPage Fetch(const WebAddress& address, const FilterChoices& choices);
 
 private:

@@ -684,6 +684,46 @@ void breakLines(std::string& text) {
 
 } // namespace
 
+namespace {
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+bool isBlankOrBreak(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+} // namespace
+
+std::string CutNotice(std::size_t left) {
+    return "\n\n[The page was cut here: " + std::to_string(left) + " more characters were left out.]";
+}
+
+std::string BoundedText(std::string_view text) {
+    std::size_t end = std::min(text.size(), MaxShownBytes);
+    while (end < text.size() && end > 0 && isContinuationByte(text[end]))
+        --end; // never half a character
+    std::string shown;
+    shown.reserve(end + end / MaxRunBytes + 100);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = text[i];
+        if (isBlankOrBreak(c)) {
+            run = 0;
+        } else if (run >= MaxRunBytes && !isContinuationByte(c)) {
+            shown += '\n';
+            run = 0;
+        }
+        if (!isBlankOrBreak(c)) ++run;
+        shown += c;
+    }
+    if (end < text.size()) {
+        const std::size_t left = static_cast<std::size_t>(
+            std::count_if(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(),
+                          [](char c) { return !isContinuationByte(c); }));
+        shown += CutNotice(left);
+    }
+    return shown;
+}
+
 std::string TrimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == npos) return {};

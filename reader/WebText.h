@@ -51,6 +51,16 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
 std::string RemoveBlocks(std::string text, std::string_view open, std::string_view close,
                          const std::function<void()>& onBlockRemoved = {});
 
+// What the text box shows and the voice reads of a page, kept to what a text box lays out at once: at most
+// MaxShownBytes of the text (cut between characters), every run without blanks longer than MaxRunBytes
+// broken by a line feed (a text box lays a long unbroken run out very slowly), and, when the text was longer,
+// a last line saying how much was left out.
+inline constexpr std::size_t MaxShownBytes = 256 * 1024;
+inline constexpr std::size_t MaxRunBytes = 200;
+std::string BoundedText(std::string_view text);
+// The last line of a cut text, for `left` characters left out.
+std::string CutNotice(std::size_t left);
+
 // What the text box shows after a failed fetch.
 inline constexpr std::string_view ConnectFailedText = "There was a problem connecting to the site!";
 

@@ -4,6 +4,7 @@
 #include "speech/MarkupPhrase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <cmath>
@@ -175,9 +176,33 @@ void frmQuorpMain::setSchedulerEnabled(bool enabled) {
         timRandomPhrase->stop();
 }
 
+// A modal dialog runs an event loop of its own, with its owner's code waiting under it on the stack (often
+// with the dialog itself as a local there). Shutting down may happen inside that loop (a signal, the end of
+// the session) and lets events run while the goodbye is said; a window deleted then would take the dialog
+// out from under the code waiting for it. So every modal dialog is ended first (its exec() returns once
+// the events running now are over), the other windows are closed but kept, and all of them are deleted
+// only after the event loop has ended (quit).
 void frmQuorpMain::closeToolWindows() {
+    // First, before any window's close handler closes others of its own.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this) keepUntilQuit(window);
+    for (int left = 64; left > 0; --left) { // a dialog that will not close is hidden below
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal->isVisible()) modal->hide();
+    }
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window != mpopupsys && window->isVisible()) window->close();
+}
+
+void frmQuorpMain::keepUntilQuit(QWidget* window) {
+    if (!window->testAttribute(Qt::WA_DeleteOnClose)) return;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    closedWindows_.emplace_back(window);
 }
 
 void frmQuorpMain::closeSocket() {
@@ -187,6 +212,10 @@ void frmQuorpMain::closeSocket() {
 void frmQuorpMain::quit() {
     timRandomPhrase->stop();
     QCoreApplication::quit();
+    // Deleted once every event loop has returned (when exec() ends), never inside a dialog's loop.
+    for (const QPointer<QWidget>& window : closedWindows_)
+        if (window) window->deleteLater();
+    closedWindows_.clear();
 }
 
 void frmQuorpMain::setMayInterrupt(bool mayInterrupt) {

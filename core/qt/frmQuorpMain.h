@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace quorp::core {
 
@@ -100,6 +102,8 @@ private:
     TwipsRect twips_;
     QImage sickPicture_;
     std::function<void()> onPictureClick_, onTick_, closeSocket_;
+    std::vector<QPointer<QWidget>> closedWindows_; // closed by the shutdown, deleted after quit
+    void keepUntilQuit(QWidget* window);
     std::function<void(const std::string&)> onPhonemesCaptured_;
     CharacterAnimator* animator_ = nullptr;
 };

@@ -73,10 +73,11 @@ protected:
     }
 
     // Lets the kept list take in the server's reports, as the event loop does when the descriptor is ready.
+    // A pass that stops at its bound is followed by another at once, as the program's event loop does.
     static Titles settled(X11WindowTitles& titles) {
         pollfd ready{titles.fileDescriptor(), POLLIN, 0};
-        while (poll(&ready, 1, 200) > 0)
-            titles.processEvents();
+        while (titles.processEvents() || poll(&ready, 1, titles.awaitingReplies() ? 30000 : 200) > 0) {
+        }
         Titles sorted = titles.titles();
         std::sort(sorted.begin(), sorted.end());
         return sorted;
@@ -129,6 +130,85 @@ TEST_F(X11WindowTitlesTest, FollowsTheClientListAndTheTitles) {
     EXPECT_EQ(settled(titles), (Titles{"Run", "Search Results"}));
     EXPECT_EQ(AskServerForTitles(display_), (Titles{"Run", "Search Results"}))
         << "the comparison pass agrees";
+}
+
+// Titles of every type a client may give them: _NET_WM_NAME as UTF8_STRING or as STRING (Latin-1, as
+// `xdotool set_window --name` sets it), and WM_NAME when _NET_WM_NAME is missing or holds no text.
+TEST_F(X11WindowTitlesTest, ReadsTitlesOfEachType) {
+    struct Case {
+        const char* what;
+        const char* netType; // nullptr: no _NET_WM_NAME
+        std::string netName;
+        std::string name; // WM_NAME (STRING); empty: none
+        std::string expected;
+    } cases[] = {
+        {"_NET_WM_NAME as UTF-8", "UTF8_STRING", "Caf\xc3\xa9", "Cafe", "Caf\xc3\xa9"},
+        {"_NET_WM_NAME as STRING", "STRING", "Notes \xe9t\xe9", "", "Notes \xc3\xa9t\xc3\xa9"},
+        {"_NET_WM_NAME as STRING over WM_NAME", "STRING", "Terminal", "xterm", "Terminal"},
+        {"_NET_WM_NAME of no text type", "ATOM", "abcd", "Old Name", "Old Name"},
+        {"WM_NAME only", nullptr, "", "Fonts \xe9", "Fonts \xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        const xcb_window_t window = newWindow();
+        if (c.netType) setText(window, "_NET_WM_NAME", c.netType, c.netName);
+        if (!c.name.empty()) setText(window, "WM_NAME", "STRING", c.name);
+        clients = {window};
+        publish();
+        X11WindowTitles titles(display_);
+        EXPECT_EQ(settled(titles), Titles{c.expected}) << c.what << ", read when the client appears";
+
+        // The same title set later, as a change the server reports.
+        const xcb_window_t later = newWindow();
+        clients = {later};
+        publish();
+        EXPECT_EQ(settled(titles), Titles{}) << c.what;
+        if (c.netType) setText(later, "_NET_WM_NAME", c.netType, c.netName);
+        if (!c.name.empty()) setText(later, "WM_NAME", "STRING", c.name);
+        EXPECT_EQ(settled(titles), Titles{c.expected}) << c.what << ", read when it changes";
+        xcb_destroy_window(connection, window);
+        xcb_destroy_window(connection, later);
+    }
+}
+
+std::size_t peakMemoryKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    std::size_t kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %zu kB", &kib) == 1) break;
+    if (status) std::fclose(status);
+    return kib;
+}
+
+// Another client changes its titles a million times, faster than anyone reads the reports: the changes are
+// taken in without a request each, the titles end up right, and the reports waiting at the server are
+// never read into memory all at once.
+TEST_F(X11WindowTitlesTest, AFloodOfTitleChangesCostsFewRequestsAndLittleMemory) {
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(newWindow());
+        setText(windows.back(), "_NET_WM_NAME", "UTF8_STRING", "Start");
+    }
+    clients = windows;
+    publish();
+    X11WindowTitles titles(display_);
+    EXPECT_EQ(settled(titles), (Titles{"Start", "Start", "Start"}));
+    const std::uint64_t requestsBefore = titles.titleRequests();
+    const std::size_t peakBefore = peakMemoryKiB();
+
+    constexpr int Changes = 1'000'000;
+    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    for (int i = 0; i < Changes; ++i) {
+        const std::string title = "Title " + std::to_string(i);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windows[static_cast<std::size_t>(i % 3)],
+                            netWmName, utf8, 8, static_cast<std::uint32_t>(title.size()), title.data());
+    }
+    sync();
+
+    EXPECT_EQ(settled(titles), (Titles{"Title 999997", "Title 999998", "Title 999999"}));
+    EXPECT_LT(titles.titleRequests() - requestsBefore, 3000u) << "a batch per pass, not a request per change";
+    EXPECT_LT(peakMemoryKiB() - peakBefore, 32u * 1024u) << "KiB more at the peak";
 }
 
 TEST(X11WindowTitlesWithoutDisplay, IsNotAvailable) {

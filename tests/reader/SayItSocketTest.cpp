@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 #include <string>
@@ -108,6 +109,40 @@ TEST_F(SayItSocketTest, BadPagesEndInText) {
         ASSERT_EQ(said.size(), 1u);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(said[0], text); // what the box shows is what was read
+    }
+}
+
+// Pages whose text is one long run without blanks (15 MiB of "<", a word of 1 MiB): what is shown and read is
+// kept short enough to lay out at once, says that the rest was cut, and the window answers afterwards.
+TEST_F(SayItSocketTest, LongRunsAreCutAndTheWindowAnswers) {
+    wait.idleStepMs = 0;
+    struct Case {
+        const char* what;
+        std::string page;
+    } cases[] = {
+        {"15 MiB of <", "HTTP/1.0 200 OK\r\n\r\n" + std::string(15u << 20, '<')},
+        {"a word of 1 MiB", "HTTP/1.0 200 OK\r\n\r\nSome text and then " + std::string(1u << 20, 'w')},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        LoopbackServer server(ServerScript::answer(bytes(c.page), 16));
+        const std::string text = go(server.port());
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_EQ(said[0], text) << c.what;
+        EXPECT_LE(text.size(), MaxShownBytes + MaxShownBytes / MaxRunBytes + 100) << c.what;
+        EXPECT_NE(text.find("[The page was cut here: "), std::string::npos) << c.what;
+
+        // A window showing the text lays it out and then handles a timer (laid out as one run, this took
+        // minutes).
+        auto* window = new QPlainTextEdit;
+        window->setPlainText(QString::fromStdString(text));
+        window->resize(520, 220);
+        window->show();
+        bool answered = false;
+        QTimer::singleShot(0, window, [&answered] { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        delete window;
     }
 }
 

@@ -314,5 +314,46 @@ TEST(FilterTest, LargeBadPagesEndInText) {
     EXPECT_EQ(text.find('<'), std::string::npos);
 }
 
+// What is shown and read of a page: long runs without blanks broken, long texts cut between characters with a
+// line saying how much was left out.
+TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
+    const std::string run(MaxRunBytes, 'a');
+    const std::string e = "\xC3\xA9"; // two bytes
+    std::string accents;
+    for (std::size_t i = 0; i < MaxRunBytes / 2 + 1; ++i)
+        accents += e;
+    std::string accentsBroken;
+    for (std::size_t i = 0; i < MaxRunBytes / 2; ++i)
+        accentsBroken += e;
+    accentsBroken += "\n" + e;
+    const std::string words = std::string(MaxShownBytes - 1, ' ');
+    struct Case {
+        const char* what;
+        std::string text, expected;
+    } cases[] = {
+        {"a short text", "Hello there,\r\nworld.", "Hello there,\r\nworld."},
+        {"a run of exactly the longest", run + " " + run, run + " " + run},
+        {"a run twice and a half the longest", run + run + "abc", run + "\n" + run + "\nabc"},
+        {"a run of two-byte characters", accents, accentsBroken},
+        {"one byte too long", words + "xy", words + "x" + CutNotice(1)},
+        {"cut before a character", words + e + "z", words + CutNotice(2)},
+        {"a run longer than the whole", std::string(MaxShownBytes + 5, '<'), ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = BoundedText(c.text);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(shown, c.expected) << c.what;
+        }
+        EXPECT_LE(shown.size(), MaxShownBytes + MaxShownBytes / MaxRunBytes + 100) << c.what;
+        std::size_t length = 0, longest = 0;
+        for (const char ch : shown) {
+            length = (ch == ' ' || ch == '\n' || ch == '\r') ? 0 : length + 1;
+            longest = std::max(longest, length);
+        }
+        EXPECT_LE(longest, MaxRunBytes) << c.what;
+    }
+    EXPECT_TRUE(BoundedText(std::string(MaxShownBytes + 5, '<')).ends_with(CutNotice(5)));
+}
+
 } // namespace
 } // namespace quorp::reader
