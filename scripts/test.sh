@@ -7,6 +7,8 @@ build=${QUORP_BUILD_DIR:-$top/build}
 "$top/scripts/setup-debian.sh"
 "$top/scripts/check-format.sh"
 "$top/scripts/build.sh" # warnings are errors
+# The library graph in the docs is the one CMake links.
+python3 "$top/scripts/library-graph.py" --check "$top/docs/library-graph.txt" "$build"
 
 state="$build/test-desktop"
 "$top/scripts/desktop.sh" start "$state"
