@@ -4,9 +4,9 @@
 // three text-mode browsers on the same pages, with the ratios printed at the end. A browser that is not
 // installed is left out of the table.
 
-#include "core/SpeakingPipeline.h"
 #include "reader/WebText.h"
 #include "tests/support/GeneratedPages.h"
+#include "text/StripTags.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +96,7 @@ void BM_Stage(benchmark::State& state, int stage) {
             benchmark::DoNotOptimize(quorp::reader::FilterPage(entities, {false, true, true, true, true}));
             break;
         default:
-            benchmark::DoNotOptimize(quorp::core::StripTags(cleaned));
+            benchmark::DoNotOptimize(quorp::text::StripTags(cleaned));
         }
     }
 }

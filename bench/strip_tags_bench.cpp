@@ -2,8 +2,8 @@
 // 64 KiB of one tag pair repeated, by StripTags, by its one-pass part alone and by the procedure taken
 // literally (round after round over the whole text), side by side.
 
-#include "core/SpeakingPipeline.h"
 #include "tests/support/LiteralStripTags.h"
+#include "text/StripTags.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,14 +30,14 @@ std::string oneTagRepeated() {
 template <std::string (*Make)()> void BM_StripTags(benchmark::State& state) {
     const std::string text = Make();
     for (auto _ : state)
-        benchmark::DoNotOptimize(quorp::core::StripTags(text));
+        benchmark::DoNotOptimize(quorp::text::StripTags(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 template <std::string (*Make)()> void BM_StripTagsInOnePass(benchmark::State& state) {
     const std::string text = Make();
     for (auto _ : state)
-        benchmark::DoNotOptimize(quorp::core::StripTagsInOnePass(text));
+        benchmark::DoNotOptimize(quorp::text::StripTagsInOnePass(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Random.h"
+#include "core/random/Random.h"
 
 #include <array>
 #include <string>

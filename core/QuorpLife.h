@@ -1,7 +1,7 @@
 #pragma once
 #include "core/QuorpMod.h"
-#include "core/Random.h"
 #include "core/SpeakingPipeline.h"
+#include "core/random/Random.h"
 #include "phrases/PhraseFile.h"
 #include "platform/Clock.h"
 #include "platform/TrayIcon.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/ErrorLog.h"
 #include "core/QuorpMod.h"
-#include "core/Random.h"
+#include "core/random/Random.h"
 #include "platform/Clock.h"
 #include "speech/VoiceEngine.h"
 
@@ -37,13 +37,6 @@ std::string PitchText(int pitch, PitchForm form);
 
 // Replaces every "..." by ". ", then every "#" by "number ".
 std::string RewriteForSpeech(std::string text);
-
-// Removes markup tags; stops as soon as no "<" or no ">" is left. `onStrayCloser` runs each time a ">" that
-// stands before the first "<" is removed.
-std::string StripTags(std::string text, const std::function<void()>& onStrayCloser = {});
-// The same in one pass from left to right, for texts of many distinct tags; StripTags goes over to it once
-// a few rounds as written have not finished the text.
-std::string StripTagsInOnePass(std::string text, const std::function<void()>& onStrayCloser = {});
 
 // What becomes of markup in a text for a voice that is not trusted with it.
 enum class OtherVoiceTags { Strip, Keep };

@@ -1,8 +1,8 @@
 // Tag removal before a text is spoken: both ways of removing tags give what the procedure as written gives
 // (repeat: drop a ">" before the first "<" on its own, else remove the first tag everywhere at once), with
 // the same number of stray closers.
-#include "core/SpeakingPipeline.h"
 #include "tests/support/LiteralStripTags.h"
+#include "text/StripTags.h"
 #include <cstdlib>
 #include <string>
 
@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int expectedStrays = 0;
     const std::string expected = quorp::testing::LiteralStripTags(text, &expectedStrays);
     int strays = 0;
-    if (quorp::core::StripTags(text, [&] { ++strays; }) != expected || strays != expectedStrays) std::abort();
+    if (quorp::text::StripTags(text, [&] { ++strays; }) != expected || strays != expectedStrays) std::abort();
     strays = 0;
-    if (quorp::core::StripTagsInOnePass(text, [&] { ++strays; }) != expected || strays != expectedStrays)
+    if (quorp::text::StripTagsInOnePass(text, [&] { ++strays; }) != expected || strays != expectedStrays)
         std::abort();
     return 0;
 }

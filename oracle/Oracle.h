@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Random.h"
 #include "core/SpeakingPipeline.h"
+#include "core/random/Random.h"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/QuorpMod.h"
-#include "core/Random.h"
+#include "core/random/Random.h"
 #include "panel/PanelRules.h"
 #include "platform/SessionAutostart.h"
 

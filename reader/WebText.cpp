@@ -1,6 +1,6 @@
 #include "reader/WebText.h"
 
-#include "core/SpeakingPipeline.h"
+#include "text/StripTags.h"
 
 #include <algorithm>
 #include <bit>
@@ -807,7 +807,7 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
     page.resize(kept);
     breakLines(page);
 
-    if (choices.html) page = core::StripTags(std::move(page), onPieceRemoved);
+    if (choices.html) page = text::StripTags(std::move(page), onPieceRemoved);
     page.erase(0, std::min(page.find_first_not_of(' '), page.size()));
     page.erase(page.find_last_not_of(' ') + 1);
     return page;

@@ -3,7 +3,7 @@
 #include "animation/LipSync.h"
 #include "animation/Placement.h"
 #include "animation/qt/QtAnimation.h"
-#include "core/Random.h"
+#include "core/random/Random.h"
 #include "platform/SpeechEngine.h"
 #include "speech/VoiceEngine.h"
 
