@@ -18,7 +18,7 @@ PhraseList* CategoryList(PhraseBook& book, std::string_view displayName);
 struct PhraseEditorState {
     int SelectedPhraseNumber = 0; // 1-based number of the phrase the last list selection designates
     int ReselectPosition = 0;     // 1-based list position to select at the next refresh; 0 none
-    std::string LastImportPath;   // the last file whose import was begun
+    std::string LastImportPath;   // the last file whose phrases were imported
 };
 
 // The count as the editor shows it beside "Phrases:": one blank, then the number.

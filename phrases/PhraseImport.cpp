@@ -2,9 +2,9 @@
 
 #include "text/IncomingText.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
-#include <sstream>
 
 namespace quorp::phrases {
 
@@ -39,7 +39,20 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// Reads comma-delimited fields one after the other.
+// Passes one line end at `at` (CR LF counts as one); false when there is none.
+bool passLineEnd(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || !isLineEnd(text[at])) return false;
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    ++at;
+    return true;
+}
+
+ImportError phraseTooLong(int line) {
+    return {PhraseTooLongError, ImportErrorSource, "Phrase too long (over 64 KiB)",
+            "The phrase on line " + std::to_string(line) + " is longer than 64 KiB; nothing was imported."};
+}
+
+// Reads comma-delimited fields one after the other, keeping count of the lines.
 class FieldReader {
 public:
     explicit FieldReader(std::string_view text) : text_(text) {}
@@ -47,64 +60,106 @@ public:
     // Skips blanks and empty lines before the next pair; false at the end of the text.
     bool startPair() {
         while (at_ < text_.size() && (text_[at_] == ' ' || isLineEnd(text_[at_])))
-            ++at_;
+            if (text_[at_] == ' ')
+                ++at_;
+            else
+                nextLine();
         return at_ < text_.size();
     }
 
-    // The next field; throws at the end of the text.
-    std::string field() {
-        while (at_ < text_.size() && text_[at_] == ' ')
-            ++at_;
-        if (at_ >= text_.size())
-            throw ImportError{InputPastEndError, ImportErrorSource, "Input past end of file"};
+    int line() const { return line_; }
+
+    // The category: a field that ends at a comma or a line end. Throws at the end of the text.
+    std::string category(int pairLine) {
+        startField(pairLine);
         std::string value;
         if (text_[at_] == '"') {
-            ++at_;
-            while (at_ < text_.size() && !isLineEnd(text_[at_])) {
-                if (text_[at_] == '"') {
-                    if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
-                        value += '"';
-                        at_ += 2;
-                        continue;
-                    }
-                    ++at_;
-                    break;
-                }
-                value += text_[at_++];
-            }
-            while (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_]))
-                ++at_;
+            value = quoted();
+            skipToFieldEnd();
         } else {
             const std::size_t start = at_;
-            while (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_]))
-                ++at_;
-            value.assign(text_.substr(start, at_ - start));
-            const std::size_t last = value.find_last_not_of(' ');
-            value.erase(last == std::string::npos ? 0 : last + 1);
+            skipToFieldEnd();
+            value = trimmedEnd(text_.substr(start, at_ - start));
         }
-        endField();
+        if (at_ < text_.size() && text_[at_] == ',')
+            ++at_;
+        else if (at_ < text_.size())
+            nextLine();
+        return value;
+    }
+
+    // The phrase: the rest of its line, commas included, or a quoted field (what follows its closing quote
+    // on the line is passed over, and `leftOut` says whether it held more than blanks). Throws at the end of
+    // the text and for a phrase over the limit.
+    std::string phrase(int pairLine, bool& leftOut) {
+        startField(pairLine);
+        const int phraseLine = line_;
+        std::string value;
+        leftOut = false;
+        if (text_[at_] == '"') {
+            value = quoted();
+            for (; at_ < text_.size() && !isLineEnd(text_[at_]); ++at_)
+                if (text_[at_] != ' ') leftOut = true;
+        } else {
+            const std::size_t start = at_;
+            while (at_ < text_.size() && !isLineEnd(text_[at_]))
+                ++at_;
+            value = trimmedEnd(text_.substr(start, at_ - start));
+        }
+        if (value.size() > MaxImportPhraseBytes) throw phraseTooLong(phraseLine);
+        if (at_ < text_.size()) nextLine();
         return value;
     }
 
 private:
-    // Passes the field's end: a comma, or one line end (CR LF counts as one).
-    void endField() {
-        if (at_ >= text_.size()) return;
-        if (text_[at_] == ',') {
+    void startField(int pairLine) {
+        while (at_ < text_.size() && text_[at_] == ' ')
             ++at_;
-        } else if (text_[at_] == '\r') {
-            ++at_;
-            if (at_ < text_.size() && text_[at_] == '\n') ++at_;
-        } else {
-            ++at_;
+        if (at_ >= text_.size())
+            throw ImportError{InputPastEndError, ImportErrorSource, "Input past end of file",
+                              "The pair that begins on line " + std::to_string(pairLine) +
+                                  " has no phrase; nothing was imported."};
+    }
+
+    // A field in double quotes, from its opening quote to its closing one or the line end.
+    std::string quoted() {
+        std::string value;
+        ++at_;
+        while (at_ < text_.size() && !isLineEnd(text_[at_])) {
+            if (text_[at_] == '"') {
+                if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                    value += '"';
+                    at_ += 2;
+                    continue;
+                }
+                ++at_;
+                break;
+            }
+            value += text_[at_++];
         }
+        return value;
+    }
+
+    void skipToFieldEnd() {
+        while (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_]))
+            ++at_;
+    }
+
+    static std::string trimmedEnd(std::string_view text) {
+        const std::size_t last = text.find_last_not_of(' ');
+        return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+    }
+
+    void nextLine() {
+        if (passLineEnd(text_, at_)) ++line_;
     }
 
     std::string_view text_;
     std::size_t at_ = 0;
+    int line_ = 1;
 };
 
-std::vector<ImportedPhrase> readAs(const std::filesystem::path& file, ImportFormat format) {
+ImportReading readAs(const std::filesystem::path& file, ImportFormat format) {
     const std::string text = ReadImportFile(file);
     return format == ImportFormat::Sections ? ReadSectionPhrases(text) : ReadPairPhrases(text);
 }
@@ -127,11 +182,13 @@ ImportFormat FormatOfFilterEntry(int entry) {
     return entry == 1 ? ImportFormat::Sections : ImportFormat::Pairs;
 }
 
-std::vector<ImportedPhrase> ReadSectionPhrases(std::string_view text) {
-    std::vector<ImportedPhrase> phrases;
+ImportReading ReadSectionPhrases(std::string_view text) {
+    ImportReading reading;
     std::string gathered;
     int list = -1;
-    for (const char c : text) {
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         if (!isLineEnd(c)) {
             gathered += c;
             if (gathered.size() > LongestHeader) continue;
@@ -143,65 +200,133 @@ std::vector<ImportedPhrase> ReadSectionPhrases(std::string_view text) {
                 }
             continue;
         }
-        if (gathered.find_first_not_of(' ') == std::string::npos) continue; // carried into the next line
-        if (list >= 0) phrases.push_back({Targets[static_cast<std::size_t>(list)], gathered});
+        const int ended = line;
+        if (c == '\n' || at + 1 >= text.size() || text[at + 1] != '\n') ++line; // CR LF ends one line
+        if (gathered.find_first_not_of(' ') == std::string::npos) continue;     // carried into the next line
+        if (list >= 0) {
+            if (gathered.size() > MaxImportPhraseBytes) throw phraseTooLong(ended);
+            reading.phrases.push_back({Targets[static_cast<std::size_t>(list)], gathered});
+        }
         gathered.clear();
     }
-    return phrases;
+    if (list >= 0 && gathered.find_first_not_of(' ') != std::string::npos)
+        reading.skipped.push_back({line, SkipReason::NoLineEnd});
+    return reading;
 }
 
-std::vector<ImportedPhrase> ReadPairPhrases(std::string_view text) {
-    std::vector<ImportedPhrase> phrases;
+ImportReading ReadPairPhrases(std::string_view text) {
+    ImportReading reading;
     FieldReader reader(text);
     while (reader.startPair()) {
-        const std::string category = reader.field();
-        std::string phrase = reader.field();
+        const int line = reader.line();
+        const std::string category = reader.category(line);
+        bool leftOut = false;
+        std::string phrase = reader.phrase(line, leftOut);
+        ImportTarget target;
         if (category == "GREETING")
-            phrases.push_back({ImportTarget::Greetings, std::move(phrase)});
+            target = ImportTarget::Greetings;
         else if (category == "RANDOMPHRASE")
-            phrases.push_back({ImportTarget::RandomPhrases, std::move(phrase)});
+            target = ImportTarget::RandomPhrases;
         else if (category == "EXIT")
-            phrases.push_back({ImportTarget::Goodbyes, std::move(phrase)});
+            target = ImportTarget::Goodbyes;
+        else {
+            reading.skipped.push_back({line, SkipReason::UnknownCategory});
+            continue;
+        }
+        reading.phrases.push_back({target, std::move(phrase)});
+        if (leftOut) reading.skipped.push_back({line, SkipReason::AfterQuote});
     }
-    return phrases;
+    return reading;
 }
 
 std::string ReadImportFile(const std::filesystem::path& file) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (status.type() == std::filesystem::file_type::not_found)
-        throw ImportError{FileNotFoundError, ImportErrorSource, "File not found"};
+        throw ImportError{FileNotFoundError, ImportErrorSource, "File not found", {}};
     if (status.type() != std::filesystem::file_type::regular)
-        throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error"};
+        throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error", {}};
+    const ImportError tooLarge{FileTooLargeError, ImportErrorSource, "File too large (over 16 MiB)",
+                               "Files of up to 16 MiB can be imported; nothing was imported."};
+    if (std::filesystem::file_size(file, error) > MaxImportFileBytes && !error) throw tooLarge;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied"};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error"};
-    return text::DecodeIncomingText(bytes.str());
+    if (!in) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied", {}};
+    // Read in pieces and never past the limit, however much the file grows meanwhile.
+    std::string bytes;
+    std::array<char, 65536> piece{};
+    while (in) {
+        in.read(piece.data(), piece.size());
+        bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > MaxImportFileBytes) throw tooLarge;
+    }
+    if (in.bad()) throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error", {}};
+    return text::DecodeIncomingText(bytes);
 }
 
-void ImportPhrases(const std::filesystem::path& file, ImportFormat format, PhraseBook& book) {
+ImportReport ImportPhrases(const std::filesystem::path& file, ImportFormat format, PhraseBook& book) {
     // The first pass counts, the second stores; the book changes only once both have succeeded.
     std::array<int, 3> counts{book.greetings.count(), book.randomPhrases.count(), book.goodbyes.count()};
-    for (const ImportedPhrase& phrase : readAs(file, format))
+    const std::array<int, 3> before = counts;
+    for (const ImportedPhrase& phrase : readAs(file, format).phrases)
         ++counts[static_cast<std::size_t>(phrase.target)];
 
     PhraseBook grown = book;
     for (const ImportTarget target : Targets)
         listOf(grown, target)
             .texts.reserve(static_cast<std::size_t>(counts[static_cast<std::size_t>(target)]));
-    for (ImportedPhrase& phrase : readAs(file, format))
+    ImportReading second = readAs(file, format);
+    for (ImportedPhrase& phrase : second.phrases)
         listOf(grown, phrase.target).texts.push_back(std::move(phrase.text));
     for (const ImportTarget target : Targets)
         if (listOf(grown, target).count() != counts[static_cast<std::size_t>(target)])
-            throw ImportError{FileChangedError, ImportErrorSource, "The file changed while it was read"};
+            throw ImportError{FileChangedError, ImportErrorSource, "The file changed while it was read", {}};
     book = std::move(grown);
+    return {counts[0] + counts[1] + counts[2] - before[0] - before[1] - before[2], std::move(second.skipped)};
 }
 
 std::string ImportErrorMessage(const ImportError& error) {
-    return "An error #" + std::to_string(error.number) + " has occurred: " + error.description +
-           " happened while reading the file!";
+    std::string message = "An error #" + std::to_string(error.number) +
+                          " has occurred: " + error.description + " happened while reading the file!";
+    if (!error.detail.empty()) message += "\n\n" + error.detail;
+    return message;
+}
+
+namespace {
+
+// "Line 4", "Lines 2 and 7", "Lines 2, 5 and 7", "Lines 1, 2, ... 20 and 3 more".
+std::string linesText(const std::vector<int>& lines) {
+    std::string text = lines.size() == 1 ? "Line " : "Lines ";
+    const std::size_t shown = std::min(lines.size(), MaxListedLines);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (shown < lines.size()) text += " and " + std::to_string(lines.size() - shown) + " more";
+    return text;
+}
+
+} // namespace
+
+std::string SkippedLinesMessage(const ImportReport& report) {
+    if (report.skipped.empty()) return {};
+    struct Group {
+        SkipReason reason;
+        const char* why;
+    };
+    constexpr std::array<Group, 3> groups{{
+        {SkipReason::UnknownCategory, ": not imported; the category is not GREETING, RANDOMPHRASE or EXIT."},
+        {SkipReason::AfterQuote, ": the text after the phrase's closing quote was left out."},
+        {SkipReason::NoLineEnd, ": not imported; the last line of a phrase file needs a line end."},
+    }};
+    std::string message = report.added == 1 ? "1 phrase was imported."
+                                            : std::to_string(report.added) + " phrases were imported.";
+    for (const Group& group : groups) {
+        std::vector<int> lines;
+        for (const SkippedLine& skipped : report.skipped)
+            if (skipped.reason == group.reason) lines.push_back(skipped.line);
+        if (!lines.empty()) message += "\n\n" + linesText(lines) + group.why;
+    }
+    return message;
 }
 
 } // namespace quorp::phrases

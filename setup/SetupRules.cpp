@@ -10,6 +10,7 @@ namespace quorp::setup {
 
 const char* const PackageFileName = QUORP_PACKAGE_FILE_NAME;
 const char* const PackageName = "quorp";
+const char* const DebianFrontend = "DEBIAN_FRONTEND=noninteractive";
 
 SetupMode modeForArguments(const std::vector<std::string>& arguments) {
     return arguments.size() == 1 && arguments.front() == RemoveArgument ? SetupMode::Remove
@@ -75,10 +76,13 @@ const SetupTexts& textsFor(Edition edition) {
 
 Command packageToolCommand(Action action, const std::filesystem::path& launcherFolder) {
     // apt-get takes a package file when the argument is a path to an existing ".deb"; an absolute path can
-    // never be read as an option or a package name.
+    // never be read as an option or a package name. pkexec and sudo start it with a clean environment, so
+    // the setting that keeps it from asking questions goes into the command itself.
     if (action == Action::Install)
-        return {"/usr/bin/apt-get", {"install", "--yes", (launcherFolder / PackageFileName).string()}};
-    return {"/usr/bin/apt-get", {"purge", "--yes", PackageName}};
+        return {"/usr/bin/env",
+                {DebianFrontend, "/usr/bin/apt-get", "install", "--yes",
+                 (launcherFolder / PackageFileName).string()}};
+    return {"/usr/bin/env", {DebianFrontend, "/usr/bin/apt-get", "purge", "--yes", PackageName}};
 }
 
 namespace {
@@ -169,6 +173,41 @@ std::string failureMessage(Action action, Rights rights, const Command& command,
 std::string missingPackageMessage(const std::filesystem::path& packagePath) {
     return "The Quorp cannot be installed: its package " + packagePath.string() +
            " is not there. Keep setup in the folder that holds the package.";
+}
+
+namespace {
+
+constexpr unsigned WritableByOthers = 0022; // group or others may write
+constexpr unsigned Sticky = 01000;
+
+} // namespace
+
+std::string unsafePackageMessage(const PlaceFacts& package, const std::vector<PlaceFacts>& folders,
+                                 unsigned user) {
+    const auto belongs = [user](const PlaceFacts& place) { return place.owner == user || place.owner == 0; };
+    for (std::size_t i = 0; i <= folders.size(); ++i) {
+        const PlaceFacts& place = i == 0 ? package : folders[i - 1];
+        const auto wanted = i == 0 ? PlaceFacts::Kind::RegularFile : PlaceFacts::Kind::Folder;
+        const bool mayBeSticky = i >= 2; // neither the package nor its own folder
+        std::string problem;
+        if (place.kind == PlaceFacts::Kind::Link)
+            problem = "is a symbolic link";
+        else if (place.kind != wanted)
+            problem = i == 0 ? "is not a regular file" : "is not a folder";
+        else if (!belongs(place))
+            problem = "belongs to another user";
+        else if ((place.mode & WritableByOthers) != 0 && !(mayBeSticky && (place.mode & Sticky) != 0))
+            problem = "can be written by other users";
+        if (problem.empty()) continue;
+        const std::string what = i == 0 ? "its package " + place.path.string() + " " + problem + ", so it"
+                                        : "the folder " + place.path.string() + " " + problem +
+                                              ", so the package " + package.path.string();
+        return "The Quorp was not installed: " + what +
+               " could be changed by someone else before it is installed with administrator rights.\n\nKeep "
+               "setup and the package in a folder of your own that only you can write (or in one of the "
+               "system's), and start setup from there.";
+    }
+    return {};
 }
 
 } // namespace quorp::setup

@@ -54,8 +54,12 @@ enum class Rights {
 
 enum class Action { Install, Remove };
 
-// The distribution's own command for the action: apt-get installs the package file beside the launcher (its
-// dependencies with it) or purges the installed package. `launcherFolder` is absolute.
+// The setting, passed through env, that keeps apt-get and debconf from asking anything.
+extern const char* const DebianFrontend;
+
+// The distribution's own command for the action: apt-get, started through env with DebianFrontend, installs
+// the package file beside the launcher (its dependencies with it) or purges the installed package.
+// `launcherFolder` is absolute.
 Command packageToolCommand(Action action, const std::filesystem::path& launcherFolder);
 
 // `tool` wrapped so that it runs with administrator rights in the given way. `terminal` is the terminal
@@ -85,5 +89,23 @@ std::string failureMessage(Action action, Rights rights, const Command& command,
 
 // The message shown when the package file is not beside the launcher.
 std::string missingPackageMessage(const std::filesystem::path& packagePath);
+
+// What the launcher found of the package or of a folder on the way to it (as lstat sees it).
+struct PlaceFacts {
+    enum class Kind { RegularFile, Folder, Link, Other };
+    std::filesystem::path path;
+    Kind kind = Kind::Other;
+    unsigned owner = 0; // user id
+    unsigned mode = 0;  // permission bits, the sticky bit (01000) included
+};
+
+// Why the package must not be installed as root from where it lies, or empty when it may: between the
+// licence and the package tool reading it, anyone who can write the package or its folder could put another
+// package in its place. The package must be a regular file (not a link); it and its folder must belong to
+// `user` or to root and be writable by their owner alone. A folder further up must belong to `user` or root
+// too, and be writable by its owner alone unless it is sticky (as /tmp is), where nobody may rename what
+// belongs to another. `folders` lists the package's folder first, then each folder above it up to "/".
+std::string unsafePackageMessage(const PlaceFacts& package, const std::vector<PlaceFacts>& folders,
+                                 unsigned user);
 
 } // namespace quorp::setup

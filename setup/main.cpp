@@ -1,5 +1,6 @@
 // setup: shows the licence and installs the program's package beside it, or, started with "/u", offers to
 // remove the installed package.
+#include "setup/PackagePlace.h"
 #include "setup/SetupRules.h"
 #include "setup/qt/InstallerRun.h"
 #include "setup/qt/frmSetupMain.h"
@@ -33,9 +34,13 @@ void report(const QString& message) {
 
 // Closes the windows, runs the package tool and reports how it went; the launcher ends afterwards.
 void runInstaller(Action action, const std::filesystem::path& folder) {
-    if (action == Action::Install && !std::filesystem::exists(folder / PackageFileName)) {
-        report(QString::fromStdString(missingPackageMessage(folder / PackageFileName)));
-        return;
+    // The package is installed as root: nobody but the user and root may be able to change it meanwhile.
+    if (action == Action::Install) {
+        const std::string problem = packagePlaceProblem(folder / PackageFileName, ::geteuid());
+        if (!problem.empty()) {
+            report(QString::fromStdString(problem));
+            return;
+        }
     }
     auto* run = new InstallerRun(action, InstallerRun::attemptsFor(action, folder, ::geteuid() == 0), qApp);
     QObject::connect(run, &InstallerRun::finished, qApp, &report);

@@ -258,11 +258,12 @@ void frmQuorpPhrases::import() {
         box.exec();
         return;
     }
-    p_.state.LastImportPath = path;
-
+    ImportReport report;
     try {
-        ImportPhrases(std::filesystem::path(QFile::encodeName(chosen).toStdString()), format, p_.book);
+        report =
+            ImportPhrases(std::filesystem::path(QFile::encodeName(chosen).toStdString()), format, p_.book);
     } catch (const ImportError& error) {
+        // Nothing was taken: the file may be put right and imported again.
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error!"), qt(ImportErrorMessage(error)),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("msgImportError"));
@@ -272,7 +273,15 @@ void frmQuorpPhrases::import() {
             core::ErrorLogLine(p_.clock.localNow(), {error.source, error.number, error.description}));
         return;
     }
+    // A file counts as imported once phrases of it were added, so that they are never added twice.
+    if (report.added > 0) p_.state.LastImportPath = path;
     RefreshPhraseList();
+    if (!report.skipped.empty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning!"), qt(SkippedLinesMessage(report)),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msgImportSkipped"));
+        box.exec();
+    }
 }
 
 void frmQuorpPhrases::save() {

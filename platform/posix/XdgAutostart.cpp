@@ -52,13 +52,22 @@ std::string desktopExecArgument(std::string_view argument) {
     return value;
 }
 
+std::string desktopExecLine(std::string_view programPath) {
+    // A "%" is written "%%" in Exec, and launchers undo that before they start the program; but GLib's first
+    // checks that the program exists, taking the path as written, with "%%", and ignores an entry whose
+    // program it cannot find. So such a path, and one with "=" (which may not stand in the program's name),
+    // is handed to /bin/sh as an argument, whose "%%" every launcher turns back into "%".
+    if (programPath.find_first_of("%=") == std::string_view::npos) return desktopExecArgument(programPath);
+    return "/bin/sh -c " + desktopExecArgument("exec \"$0\"") + " " + desktopExecArgument(programPath);
+}
+
 std::string autostartEntryFor(std::string_view programPath) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Quorp\n"
            "Comment=A talking cartoon head that lives in the tray\n"
            "Exec=" +
-           desktopExecArgument(programPath) +
+           desktopExecLine(programPath) +
            "\n"
            "Icon=quorp\n"
            "Terminal=false\n"

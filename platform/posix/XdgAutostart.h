@@ -17,6 +17,10 @@ std::filesystem::path autostartFileFor(const std::string& xdgConfigHome, const s
 // string values), "%" doubled (not a field code), and line breaks and tabs written as \n, \r and \t.
 std::string desktopExecArgument(std::string_view argument);
 
+// The Exec value that starts `programPath`: the path as one argument, or, where the path holds "%" or "=",
+// the path as the argument of `/bin/sh -c 'exec "$0"'`, since GLib's launcher would not start it otherwise.
+std::string desktopExecLine(std::string_view programPath);
+
 // The whole desktop entry that starts `programPath` with the session.
 std::string autostartEntryFor(std::string_view programPath);
 

@@ -1,7 +1,6 @@
 #include "setup/qt/InstallerRun.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace quorp::setup {
@@ -47,10 +46,8 @@ void InstallerRun::startAttempt() {
     for (const std::string& argument : command.arguments)
         arguments << fromUtf8(argument);
     process_->setArguments(arguments);
-    // Nothing may wait for an answer on a terminal that is not there.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
-    process_->setProcessEnvironment(environment);
+    // Nothing may wait for an answer on a terminal that is not there (the command itself sets
+    // DEBIAN_FRONTEND, which pkexec and sudo would not pass on from here).
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
 

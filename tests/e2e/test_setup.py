@@ -75,6 +75,7 @@ class Setup(unittest.TestCase):
         cls.addClassCleanup(purge_package)  # the machine is left as the test found it, even on failure
         cls.folder = os.path.join(tempfile.mkdtemp(prefix="quorp-setup-"), ODD_FOLDER)
         os.makedirs(cls.folder)
+        os.chmod(cls.folder, 0o755)  # setup refuses a package that others could change, whatever the umask
         os.chmod(os.path.dirname(cls.folder), 0o755)
         started = time.monotonic()
         cls.package = build_package()
@@ -106,6 +107,7 @@ class Setup(unittest.TestCase):
         folder = os.path.join(tempfile.mkdtemp(prefix="quorp-setup-"), ODD_FOLDER)
         self.addCleanup(shutil.rmtree, os.path.dirname(folder), ignore_errors=True)
         os.makedirs(folder)
+        os.chmod(folder, 0o755)
         shutil.copy2(SETUP, folder)
         with open(os.path.join(folder, os.path.basename(self.package)), "wb") as broken:
             broken.write(b"not a Debian package\n")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,15 @@ TEST(PhraseImport, TheFilterEntryChosenDecidesTheFormat) {
     EXPECT_EQ(FormatOfFilterEntry(3), ImportFormat::Pairs);
 }
 
+using Skips = std::vector<SkippedLine>;
+using R = SkipReason;
+
 TEST(PhraseImport, SectionFormatSwitchesAtHeaderWordsComparedUntrimmed) {
     struct Case {
         const char* what;
         std::string text;
         std::vector<ImportedPhrase> phrases;
+        Skips skipped = {};
     };
     const Case cases[] = {
         {"plain sections",
@@ -76,11 +81,20 @@ TEST(PhraseImport, SectionFormatSwitchesAtHeaderWordsComparedUntrimmed) {
         {"header with a trailing blank switches", "HELLO\nPAUSE \nx\n", {{T::RandomPhrases, " x"}}},
         {"small letters are a phrase", "HELLO\ngoodbye\n", {{T::Greetings, "goodbye"}}},
         {"a line of spaces runs into the next", "HELLO\n  \nA\n", {{T::Greetings, "  A"}}},
-        {"the last line needs its end", "HELLO\nA\nB", {{T::Greetings, "A"}}},
+        // It is not taken, but listed, numbered as CR LF, CR and LF each end one line.
+        {"the last line needs its end",
+         "HELLO\r\nA\rB\n\r\nC",
+         {{T::Greetings, "A"}, {T::Greetings, "B"}},
+         {{5, R::NoLineEnd}}},
+        {"a last line of blanks or of no list is not listed", "HELLO\nA\n  ", {{T::Greetings, "A"}}},
+        {"", "TURN ON\nx", {}},
         {"nothing", "", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadSectionPhrases(c.text), c.phrases) << c.what;
+    for (const Case& c : cases) {
+        const ImportReading reading = ReadSectionPhrases(c.text);
+        EXPECT_EQ(reading.phrases, c.phrases) << c.what;
+        EXPECT_EQ(reading.skipped, c.skipped) << c.what;
+    }
 }
 
 TEST(PhraseImport, PairFormatTakesCategoryAndPhraseFieldsTwoAtATime) {
@@ -88,6 +102,7 @@ TEST(PhraseImport, PairFormatTakesCategoryAndPhraseFieldsTwoAtATime) {
         const char* what;
         std::string text;
         std::vector<ImportedPhrase> phrases;
+        Skips skipped = {};
     };
     const Case cases[] = {
         {"one pair a line",
@@ -98,12 +113,30 @@ TEST(PhraseImport, PairFormatTakesCategoryAndPhraseFieldsTwoAtATime) {
         {"a line end separates fields like a comma",
          "GREETING\nHi\nEXIT,Bye\n",
          {{T::Greetings, "Hi"}, {T::Goodbyes, "Bye"}}},
-        {"two pairs on one line", "GREETING,Hi,EXIT,Bye\n", {{T::Greetings, "Hi"}, {T::Goodbyes, "Bye"}}},
+        // An unquoted phrase runs to the end of its line, commas and all, and the next line is a pair again.
+        {"commas in a phrase",
+         "GREETING,Good morning, sunshine!\nRANDOMPHRASE,Alpha one, alpha two.\nEXIT,Bye\n",
+         {{T::Greetings, "Good morning, sunshine!"},
+          {T::RandomPhrases, "Alpha one, alpha two."},
+          {T::Goodbyes, "Bye"}}},
+        {"the rest of the line is the phrase", "GREETING,Hi,EXIT,Bye\n", {{T::Greetings, "Hi,EXIT,Bye"}}},
+        {"the phrase on the line after its category",
+         "GREETING\n Hi, there \nEXIT,Bye\n",
+         {{T::Greetings, "Hi, there"}, {T::Goodbyes, "Bye"}}},
+        {"text after a closing quote is left out and listed",
+         "EXIT,\"Bye, then\", said he\nGREETING,\"Hi\"   \n",
+         {{T::Goodbyes, "Bye, then"}, {T::Greetings, "Hi"}},
+         {{1, R::AfterQuote}}},
         {"blanks around unquoted fields", "  GREETING ,   Hi there  \n", {{T::Greetings, "Hi there"}}},
         {"blanks inside quotes stay", "GREETING,\"  Hi  \"\n", {{T::Greetings, "  Hi  "}}},
-        {"other categories and small letters are skipped",
+        {"other categories and small letters are skipped and listed",
          "HELLO,x\ngreeting,y\nEXIT,z\n",
-         {{T::Goodbyes, "z"}}},
+         {{T::Goodbyes, "z"}},
+         {{1, R::UnknownCategory}, {2, R::UnknownCategory}}},
+        {"lines are numbered across CR LF, CR, LF and empty lines",
+         "\r\n\r\nWHAT,x\rEXIT,y\n\nNOPE,z, zz\r\nGREETING\r\nHi\r\nNO\r\nway",
+         {{T::Goodbyes, "y"}, {T::Greetings, "Hi"}},
+         {{3, R::UnknownCategory}, {6, R::UnknownCategory}, {9, R::UnknownCategory}}},
         {"an empty phrase is kept", "GREETING,\nEXIT,\"\"\n", {{T::Greetings, ""}, {T::Goodbyes, ""}}},
         {"empty lines between pairs", "\r\n\r\nGREETING,Hi\r\n\r\n\r\n", {{T::Greetings, "Hi"}}},
         {"no line end at the end", "GREETING,Hi", {{T::Greetings, "Hi"}}},
@@ -112,17 +145,27 @@ TEST(PhraseImport, PairFormatTakesCategoryAndPhraseFieldsTwoAtATime) {
          {{T::Goodbyes, "Bye"}, {T::Greetings, "Hi"}}},
         {"nothing", "", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadPairPhrases(c.text), c.phrases) << c.what;
+    for (const Case& c : cases) {
+        const ImportReading reading = ReadPairPhrases(c.text);
+        EXPECT_EQ(reading.phrases, c.phrases) << c.what;
+        EXPECT_EQ(reading.skipped, c.skipped) << c.what;
+    }
 
-    for (const char* cut : {"GREETING", "GREETING\r\n", "GREETING,Hi\nEXIT", "EXIT,Bye,RANDOMPHRASE  \n"}) {
+    // The box names the line of the pair that was cut short.
+    const std::pair<const char*, int> cuts[] = {{"GREETING", 1},
+                                                {"GREETING\r\n", 1},
+                                                {"GREETING,Hi\nEXIT", 2},
+                                                {"EXIT,Bye\r\n\r\nRANDOMPHRASE  \n", 3}};
+    for (const auto& [cut, line] : cuts) {
         try {
             ReadPairPhrases(cut);
             ADD_FAILURE() << "read a pair cut short: " << cut;
         } catch (const ImportError& error) {
             EXPECT_EQ(error.number, InputPastEndError);
             EXPECT_EQ(ImportErrorMessage(error),
-                      "An error #62 has occurred: Input past end of file happened while reading the file!");
+                      "An error #62 has occurred: Input past end of file happened while reading the file!\n\n"
+                      "The pair that begins on line " +
+                          std::to_string(line) + " has no phrase; nothing was imported.");
         }
     }
 }
@@ -166,6 +209,125 @@ TEST(PhraseImport, FixtureFilesAreAppendedInFileOrderAfterTheExistingPhrases) {
         PhraseBook book = startingBook();
         ImportPhrases(Fixtures / c.file, c.format, book);
         EXPECT_EQ(listsOf(book), c.after) << c.file;
+    }
+}
+
+TEST(PhraseImport, TheReportCountsWhatWasAddedAndListsWhatWasNot) {
+    struct Case {
+        const char* file;
+        ImportFormat format;
+        int added;
+        Skips skipped;
+        Texts greetings;
+    };
+    const Case cases[] = {
+        {"pairs.csv", ImportFormat::Pairs, 5, {{3, R::UnknownCategory}}, {"Hello!", "Hello there", "padded"}},
+        {"commas.csv",
+         ImportFormat::Pairs,
+         4,
+         {{1, R::UnknownCategory}, {4, R::AfterQuote}},
+         {"Hello!", "Good morning, sunshine!", "Hi"}},
+        {"sections.phraseFile", ImportFormat::Sections, 3, {}, {"Hello!", "Hi from the import."}},
+    };
+    for (const Case& c : cases) {
+        PhraseBook book = startingBook();
+        const ImportReport report = ImportPhrases(Fixtures / c.file, c.format, book);
+        EXPECT_EQ(report.added, c.added) << c.file;
+        EXPECT_EQ(report.skipped, c.skipped) << c.file;
+        EXPECT_EQ(book.greetings.texts, c.greetings) << c.file;
+    }
+}
+
+TEST(PhraseImport, TheBoxThatEndsAnImportListsTheLinesLeftOutByReason) {
+    struct Case {
+        ImportReport report;
+        std::string message;
+    };
+    std::vector<SkippedLine> many;
+    for (int line = 1; line <= 23; ++line)
+        many.push_back({line * 2, R::UnknownCategory});
+    const Case cases[] = {
+        {{3, {}}, ""},
+        {{1, {{7, R::UnknownCategory}}},
+         "1 phrase was imported.\n\nLine 7: not imported; the category is not GREETING, RANDOMPHRASE or "
+         "EXIT."},
+        {{0, {{9, R::NoLineEnd}}},
+         "0 phrases were imported.\n\nLine 9: not imported; the last line of a phrase file needs a line "
+         "end."},
+        {{4, {{1, R::UnknownCategory}, {4, R::AfterQuote}, {6, R::UnknownCategory}, {8, R::UnknownCategory}}},
+         "4 phrases were imported.\n\nLines 1, 6 and 8: not imported; the category is not GREETING, "
+         "RANDOMPHRASE "
+         "or EXIT.\n\nLine 4: the text after the phrase's closing quote was left out."},
+        {{2, many},
+         "2 phrases were imported.\n\nLines 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, "
+         "36, 38, "
+         "40 and 3 more: not imported; the category is not GREETING, RANDOMPHRASE or EXIT."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkippedLinesMessage(c.report), c.message);
+}
+
+TEST(PhraseImport, APhraseOver64KiBIsRefusedWithTheLineItIsOn) {
+    const std::string longest(MaxImportPhraseBytes, 'a');
+    const std::string over = longest + "a";
+    struct Case {
+        const char* what;
+        ImportFormat format;
+        std::string text;
+        int line; // 0: taken
+    };
+    const Case cases[] = {
+        {"section phrase at the limit", ImportFormat::Sections, "HELLO\n" + longest + "\n", 0},
+        {"section phrase over it", ImportFormat::Sections, "HELLO\nA\n" + over + "\n", 3},
+        {"blanks carried into an over-long phrase", ImportFormat::Sections, "HELLO\n \n" + longest + "\n", 3},
+        {"over-long text of no list is dropped", ImportFormat::Sections, "TURN ON\n" + over + "\n", 0},
+        {"pair phrase at the limit", ImportFormat::Pairs, "EXIT," + longest + "\n", 0},
+        {"pair phrase over it", ImportFormat::Pairs, "EXIT,Bye\nGREETING," + over + "\n", 2},
+        {"quoted pair phrase over it", ImportFormat::Pairs, "EXIT,\"" + over + "\"\n", 1},
+        {"phrase of a skipped pair over it", ImportFormat::Pairs, "\nOTHER\n" + over, 3},
+    };
+    for (const Case& c : cases) {
+        try {
+            const ImportReading reading =
+                c.format == ImportFormat::Sections ? ReadSectionPhrases(c.text) : ReadPairPhrases(c.text);
+            EXPECT_EQ(c.line, 0) << c.what;
+            for (const ImportedPhrase& phrase : reading.phrases)
+                EXPECT_LE(phrase.text.size(), MaxImportPhraseBytes) << c.what;
+        } catch (const ImportError& error) {
+            EXPECT_EQ(error.number, PhraseTooLongError) << c.what;
+            EXPECT_EQ(ImportErrorMessage(error),
+                      "An error #14 has occurred: Phrase too long (over 64 KiB) happened while reading the "
+                      "file!\n\nThe phrase on line " +
+                          std::to_string(c.line) + " is longer than 64 KiB; nothing was imported.")
+                << c.what;
+        }
+    }
+}
+
+TEST(PhraseImport, AFileOver16MiBIsRefusedAndLeavesTheBookAsItWas) {
+    quorp::testing::TempFolder folder;
+    // Empty lines up to exactly the limit, with one pair at the end, are read.
+    const std::string pair = "GREETING,Hi\n";
+    folder.write("largest.csv", std::string(MaxImportFileBytes - pair.size(), '\n') + pair);
+    PhraseBook book = startingBook();
+    EXPECT_EQ(ImportPhrases(folder.file("largest.csv"), ImportFormat::Pairs, book).added, 1);
+    EXPECT_EQ(book.greetings.texts.back(), "Hi");
+
+    for (const ImportFormat format : {ImportFormat::Pairs, ImportFormat::Sections}) {
+        std::ofstream(folder.file("over.csv"), std::ios::app) << "\n";
+        fs::resize_file(folder.file("over.csv"), MaxImportFileBytes + 1);
+        book = startingBook();
+        try {
+            ImportPhrases(folder.file("over.csv"), format, book);
+            ADD_FAILURE() << "imported a file over the limit";
+        } catch (const ImportError& error) {
+            EXPECT_EQ(error.number, FileTooLargeError);
+            EXPECT_EQ(
+                ImportErrorMessage(error),
+                "An error #7 has occurred: File too large (over 16 MiB) happened while reading the file!"
+                "\n\nFiles of up to 16 MiB can be imported; nothing was imported.");
+        }
+        EXPECT_EQ(listsOf(book), listsOf(startingBook()));
     }
 }
 

@@ -434,15 +434,51 @@ TEST_F(PhraseEditorTest, ImportRefusesTheSameFileTwiceAndReportsFilesItCannotRea
     EXPECT_EQ(boxes[1].title, "Error!");
     EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[1].text,
-              "An error #62 has occurred: Input past end of file happened while reading the file!");
+              "An error #62 has occurred: Input past end of file happened while reading the file!\n\n"
+              "The pair that begins on line 3 has no phrase; nothing was imported.");
     EXPECT_EQ(folder.read("quorperr.log"), "6-3-2008: quorp Error #62 Input past end of file\n");
     EXPECT_EQ(book.greetings.texts, before.greetings.texts);
     EXPECT_EQ(book.randomPhrases.texts, before.randomPhrases.texts);
     EXPECT_EQ(book.goodbyes.texts, before.goodbyes.texts);
     EXPECT_EQ(entries(window), shown);
     EXPECT_EQ(quorpOn, "ON");
-    // Its reading failed, yet it counts as imported.
-    EXPECT_EQ(state.LastImportPath, (Fixtures / "short-pair.csv").string());
+    // Its reading failed, so it does not count as imported: trying again reads it again.
+    EXPECT_EQ(state.LastImportPath, sections);
+    answerBox(boxes);
+    importChoosing(window, QString::fromStdString((Fixtures / "short-pair.csv").string()), 2);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].title, "Error!");
+    window->close();
+}
+
+TEST_F(PhraseEditorTest, ImportTakesCommasInPhrasesAndEndsWithABoxListingWhatItLeftOut) {
+    QPointer<frmQuorpPhrases> window = open();
+    std::vector<BoxSeen> boxes;
+    answerBox(boxes);
+    importChoosing(window, QString::fromStdString((Fixtures / "commas.csv").string()), 2);
+    EXPECT_EQ(book.greetings.texts, (Texts{"Hello!", "Hi.", "Good morning, sunshine!", "Hi"}));
+    EXPECT_EQ(book.randomPhrases.texts, (Texts{"A", "B", "A", "Alpha one, alpha two."}));
+    EXPECT_EQ(book.goodbyes.texts, (Texts{"Goodbye.", "Bye, then"}));
+    EXPECT_EQ(entries(window).back(), "Alpha one, alpha two.") << "the list is redrawn";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].name, "msgImportSkipped");
+    EXPECT_EQ(boxes[0].title, "Warning!");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(
+        boxes[0].text,
+        "4 phrases were imported.\n\nLine 1: not imported; the category is not GREETING, RANDOMPHRASE or "
+        "EXIT.\n\nLine 4: the text after the phrase's closing quote was left out.");
+    EXPECT_EQ(folder.read("quorperr.log"), "") << "nothing failed";
+    // Phrases were added: the file counts as imported.
+    EXPECT_EQ(state.LastImportPath, (Fixtures / "commas.csv").string());
+
+    // A file that adds nothing can be tried again once put right.
+    folder.write("none.csv", "Category,Phrase\n");
+    answerBox(boxes);
+    importChoosing(window, QString::fromStdString(folder.file("none.csv").string()), 2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.left(25), "0 phrases were imported.\n");
+    EXPECT_EQ(state.LastImportPath, (Fixtures / "commas.csv").string());
     window->close();
 }
 

@@ -58,6 +58,26 @@ TEST(XdgAutostartTest, ExecArgumentIsQuotedAndEscaped) {
         EXPECT_EQ(desktopExecArgument(c.path), c.expected) << c.path;
 }
 
+TEST(XdgAutostartTest, APathWithPercentOrEqualsIsStartedThroughTheShell) {
+    struct Case {
+        const char* path;
+        const char* expected; // as it stands in the file
+    };
+    const Case cases[] = {
+        {"/usr/bin/quorp", R"("/usr/bin/quorp")"},
+        {"/opt/100%/quorp", R"(/bin/sh -c "exec \\"\\$0\\"" "/opt/100%%/quorp")"},
+        {"/opt/%u/quorp", R"(/bin/sh -c "exec \\"\\$0\\"" "/opt/%%u/quorp")"},
+        {"/opt/a=b/quorp", R"(/bin/sh -c "exec \\"\\$0\\"" "/opt/a=b/quorp")"},
+        {"/opt/$x %/quorp", R"(/bin/sh -c "exec \\"\\$0\\"" "/opt/\\$x %%/quorp")"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(desktopExecLine(c.path), c.expected) << c.path;
+        EXPECT_NE(autostartEntryFor(c.path).find(std::string("\nExec=") + c.expected + "\n"),
+                  std::string::npos)
+            << c.path;
+    }
+}
+
 TEST(XdgAutostartTest, TickingWritesTheEntryAndClearingRemovesIt) {
     const testing::TempFolder folder;
     XdgAutostart autostart(folder.path() / "config" / "autostart" / "quorp.desktop");
@@ -124,7 +144,9 @@ TEST(XdgAutostartTest, DesktopLauncherStartsTheProgramFromAnAwkwardFolder) {
                                  R"(with "double" and 'single' quotes)",
                                  "with $HOME and `date`",
                                  R"(with back\slash and \\ two)",
-                                 R"(all of " ' $ \ ` ; & | * ? # ( ) < > ~ at once)"};
+                                 R"(all of " ' $ \ ` ; & | * ? # ( ) < > ~ at once)",
+                                 "100% sure, %u %f %% and a=b",
+                                 R"(% with " $ \ = too)"};
     for (const char* name : folderNames) {
         const fs::path program = folder.path() / name / "quorp";
         fs::create_directories(program.parent_path());

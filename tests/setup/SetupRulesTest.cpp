@@ -35,15 +35,20 @@ TEST(SetupRulesTest, TheInstallCommandKeepsThePackagePathWholeInEveryWayOfGettin
     for (const char* folder : OddFolders) {
         const std::string package = std::string(folder) + "/" + PackageFileName;
         const Command tool = packageToolCommand(Action::Install, folder);
-        EXPECT_EQ(tool, (Command{"/usr/bin/apt-get", {"install", "--yes", package}})) << folder;
+        EXPECT_EQ(tool, (Command{"/usr/bin/env",
+                                 {"DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "install", "--yes",
+                                  package}}))
+            << folder;
 
         EXPECT_EQ(withRights(tool, Rights::AlreadyAdministrator), tool);
         EXPECT_EQ(withRights(tool, Rights::Polkit),
-                  (Command{"pkexec", {"/usr/bin/apt-get", "install", "--yes", package}}));
+                  (Command{"pkexec",
+                           {"/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "install",
+                            "--yes", package}}));
 
         // The terminal runs a fixed script through sh and hands the command over as its arguments.
         const Command terminal = withRights(tool, Rights::TerminalSudo, "xterm");
-        ASSERT_EQ(terminal.arguments.size(), 13u) << folder;
+        ASSERT_EQ(terminal.arguments.size(), 15u) << folder;
         EXPECT_EQ(terminal.program, "xterm");
         EXPECT_EQ(
             std::vector<std::string>(terminal.arguments.begin(), terminal.arguments.begin() + 5),
@@ -52,16 +57,22 @@ TEST(SetupRulesTest, TheInstallCommandKeepsThePackagePathWholeInEveryWayOfGettin
             << "the script never holds the folder";
         EXPECT_EQ(
             std::vector<std::string>(terminal.arguments.begin() + 6, terminal.arguments.end()),
-            (std::vector<std::string>{"sh", "sudo", "--", "/usr/bin/apt-get", "install", "--yes", package}));
+            (std::vector<std::string>{"sh", "sudo", "--", "/usr/bin/env", "DEBIAN_FRONTEND=noninteractive",
+                                      "/usr/bin/apt-get", "install", "--yes", package}));
     }
 }
 
 TEST(SetupRulesTest, TheRemovalCommandPurgesThePackageByName) {
     for (const char* folder : OddFolders)
-        EXPECT_EQ(packageToolCommand(Action::Remove, folder),
-                  (Command{"/usr/bin/apt-get", {"purge", "--yes", "quorp"}}));
+        EXPECT_EQ(
+            packageToolCommand(Action::Remove, folder),
+            (Command{"/usr/bin/env",
+                     {"DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "purge", "--yes", "quorp"}}));
+    // pkexec starts its program with a clean environment: the setting travels in the command.
     EXPECT_EQ(withRights(packageToolCommand(Action::Remove, "/x"), Rights::Polkit),
-              (Command{"pkexec", {"/usr/bin/apt-get", "purge", "--yes", "quorp"}}));
+              (Command{"pkexec",
+                       {"/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "purge",
+                        "--yes", "quorp"}}));
 }
 
 TEST(SetupRulesTest, RootIsNeverAskedAndOthersTryTheAgentBeforeATerminal) {
@@ -131,6 +142,124 @@ TEST(SetupRulesTest, HowTheInstallerEndedDecidesTheNextTryAndTheMessage) {
     EXPECT_NE(failureMessage(Action::Remove, Rights::AlreadyAdministrator, command, {true, false, 100, ""})
                   .find("could not be removed"),
               std::string::npos);
+}
+
+TEST(SetupRulesTest, APackageOthersCouldChangeIsRefusedNamingWhatLetsThem) {
+    using K = PlaceFacts::Kind;
+    constexpr unsigned Ann = 1000, Bob = 1001;
+    const PlaceFacts package{"/home/ann/q/q.deb", K::RegularFile, Ann, 0644};
+    const PlaceFacts folder{"/home/ann/q", K::Folder, Ann, 0755};
+    const PlaceFacts home{"/home/ann", K::Folder, Ann, 0700};
+    const PlaceFacts homes{"/home", K::Folder, 0, 0755};
+    const PlaceFacts root{"/", K::Folder, 0, 0755};
+    const auto with = [](PlaceFacts place, K kind, unsigned owner, unsigned mode) {
+        place.kind = kind;
+        place.owner = owner;
+        place.mode = mode;
+        return place;
+    };
+    struct Case {
+        const char* name;
+        PlaceFacts package;
+        std::vector<PlaceFacts> folders;
+        unsigned user;
+        const char* problem; // "" when the package may be installed
+    };
+    const Case cases[] = {
+        {"AnnsOwnFolder", package, {folder, home, homes, root}, Ann, ""},
+        {"TheSystemsFolder",
+         with(package, K::RegularFile, 0, 0644),
+         {with(folder, K::Folder, 0, 0755), homes, root},
+         Ann,
+         ""},
+        {"RootInstallsAnnsPackage",
+         package,
+         {folder, home, homes, root},
+         0,
+         "its package /home/ann/q/q.deb belongs to another user, so it could be changed"},
+        {"ReadOnlyIsFine",
+         with(package, K::RegularFile, Ann, 0400),
+         {with(folder, K::Folder, Ann, 0500), home, homes, root},
+         Ann,
+         ""},
+        {"PackageOfAnotherUser",
+         with(package, K::RegularFile, Bob, 0644),
+         {folder, home, homes, root},
+         Ann,
+         "its package /home/ann/q/q.deb belongs to another user, so it could be changed"},
+        {"PackageWritableByTheGroup",
+         with(package, K::RegularFile, Ann, 0664),
+         {folder, home, homes, root},
+         Ann,
+         "its package /home/ann/q/q.deb can be written by other users, so it could be changed"},
+        {"PackageWritableByAll",
+         with(package, K::RegularFile, Ann, 0646),
+         {folder, home, homes, root},
+         Ann,
+         "can be written by other users"},
+        {"PackageIsALink",
+         with(package, K::Link, Ann, 0777),
+         {folder, home, homes, root},
+         Ann,
+         "its package /home/ann/q/q.deb is a symbolic link"},
+        {"PackageIsAFifo",
+         with(package, K::Other, Ann, 0644),
+         {folder, home, homes, root},
+         Ann,
+         "is not a regular file"},
+        {"FolderOfAnotherUser",
+         package,
+         {with(folder, K::Folder, Bob, 0755), home, homes, root},
+         Ann,
+         "the folder /home/ann/q belongs to another user, so the package /home/ann/q/q.deb could be changed"},
+        {"WorldWritableFolder",
+         package,
+         {with(folder, K::Folder, Ann, 0777), home, homes, root},
+         Ann,
+         "the folder /home/ann/q can be written by other users"},
+        {"StickyOwnFolderStillRefused",
+         package,
+         {with(folder, K::Folder, 0, 01777), homes, root},
+         Ann,
+         "the folder /home/ann/q can be written by other users"},
+        {"GroupWritableFolder",
+         package,
+         {with(folder, K::Folder, Ann, 0775), home, homes, root},
+         Ann,
+         "the folder /home/ann/q can be written by other users"},
+        // Further up, a folder others may write lets them rename the package's folder, unless it is sticky.
+        {"FolderAboveWritable",
+         package,
+         {folder, with(home, K::Folder, Ann, 0777), homes, root},
+         Ann,
+         "the folder /home/ann can be written by other users"},
+        {"StickyFolderAbove", package, {folder, with(home, K::Folder, 0, 01777), root}, Ann, ""},
+        {"FolderAboveOfAnotherUser",
+         package,
+         {folder, with(home, K::Folder, Bob, 0755), homes, root},
+         Ann,
+         "the folder /home/ann belongs to another user"},
+        {"LinkedFolderAbove",
+         package,
+         {folder, with(home, K::Link, Ann, 0777), homes, root},
+         Ann,
+         "the folder /home/ann is a symbolic link"},
+        {"UnreadableFolderAbove",
+         package,
+         {folder, home, with(homes, K::Other, 0, 0), root},
+         Ann,
+         "the folder /home is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = unsafePackageMessage(c.package, c.folders, c.user);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(message, "") << c.name;
+            continue;
+        }
+        EXPECT_NE(message.find(c.problem), std::string::npos) << c.name << ": " << message;
+        EXPECT_EQ(message.rfind("The Quorp was not installed: ", 0), 0u) << c.name;
+        EXPECT_NE(message.find("only you can write"), std::string::npos) << c.name;
+    }
 }
 
 TEST(SetupRulesTest, TheEditionsDifferOnlyInTheTextsThatNameThem) {
