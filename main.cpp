@@ -217,7 +217,8 @@ int main(int argc, char* argv[]) {
                  [&] {
                      phrases::LoadPhrases(mod.file(phrases::PhraseFileName), mod.PhraseBook, phraseProgress);
                      core::ApplyPhraseDefaults(mod.PhraseBook); // never left without a phrase to say
-                 }});
+                 },
+                 [&](const std::string& text) { pipeline.SpeakMarkup(text); }});
         phraseEditor->show();
         phraseEditor->raise();
         phraseEditor->activateWindow();

@@ -41,12 +41,19 @@ ShapedText SpeakingPipeline::ShapeWithBlankPitch(const std::string& text,
 }
 
 void SpeakingPipeline::Speak(const std::string& text) {
+    speak(text, 0);
+}
+
+void SpeakingPipeline::SpeakMarkup(const std::string& text) {
+    speak(text, platform::SpeakMarkupStrictly);
+}
+
+// A failure is not final: each text is tried again, so speech comes back by itself once the engine takes a
+// text (a voice installed again, a text without the markup that failed).
+void SpeakingPipeline::speak(const std::string& text, int markupFlags) {
     mod_.CapturedPhonemes.clear();
     window_.clearCaption();
-    if (mod_.VoiceFailed) {
-        errorBranch({}); // the failure itself was logged when it happened
-        return;
-    }
+    const bool wasFailed = mod_.VoiceFailed;
     try {
         if (!mod_.MayInterrupt && !voice_.IsIdle()) return; // busy and not allowed to cut in: dropped
         const std::string rewritten = RewriteForSpeech(text);
@@ -58,11 +65,16 @@ void SpeakingPipeline::Speak(const std::string& text) {
         voice_.ApplyRateVolume();
         voice_.StopSpeech();
         const ShapedText shaped = shape(rewritten, PitchForm::Bare, true);
-        voice_.SpeakAsync(shaped.text, shaped.flags);
+        const int flags =
+            (shaped.flags & platform::SpeakIsNotXml) ? shaped.flags : shaped.flags | markupFlags;
+        voice_.SpeakAsync(shaped.text, flags);
         mod_.VoiceFailed = false;
     } catch (...) {
         errorBranch(PendingErrorOf(std::current_exception()));
+        return;
     }
+    // The sick picture goes; the text now spoken shows the character again with its first sound.
+    if (wasFailed) window_.hideCharacter();
 }
 
 void SpeakingPipeline::SAYIT(const std::string& text) {
@@ -98,12 +110,9 @@ void SpeakingPipeline::ReportFailure(const PendingError& error) {
 }
 
 void SpeakingPipeline::RetryVoice() {
-    const bool wasFailed = mod_.VoiceFailed;
-    mod_.VoiceFailed = false;
-    Speak("");
     // An empty text for a voice without markup raises no stream, so no end of stream would hide the
-    // picture: take it down here once the engine has taken the text.
-    if (wasFailed && !mod_.VoiceFailed) window_.hideCharacter();
+    // picture: Speak takes it down once the engine has taken the text.
+    Speak("");
 }
 
 void SpeakingPipeline::RandSay() {
@@ -143,7 +152,11 @@ void SpeakingPipeline::RandSay() {
 
 void SpeakingPipeline::errorBranch(const PendingError& error) {
     mod_.VoiceFailed = true;
-    AppendErrorLog(mod_.file(ErrorLogFileName), ErrorLogLine(clock_.localNow(), error)); // failure: skip it
+    // The line always names the error, even one that came without a text of its own.
+    PendingError named = error;
+    if (named.source.empty()) named.source = "quorp";
+    if (named.description.empty()) named.description = "Speech failed";
+    AppendErrorLog(mod_.file(ErrorLogFileName), ErrorLogLine(clock_.localNow(), named)); // failure: skip it
     window_.showVoiceError();
 }
 

@@ -48,9 +48,13 @@ public:
                      const platform::Clock& clock, Random& random);
 
     // The general entry: rewrites, selects and configures the voice, cuts in (or drops the text when it
-    // may not), shapes and starts the text, and returns at once. While speech has failed it only logs and
-    // shows the sick picture again.
+    // may not), shapes and starts the text, and returns at once. Markup in the text that the engine cannot
+    // follow is read as text or dropped, never an error. When the engine fails, the error is logged and the
+    // sick picture shown; the next text is tried all the same, and one that is taken takes the picture down.
     void Speak(const std::string& text);
+    // Speak for the markup editor's texts: markup the engine cannot follow is an error, logged with the
+    // sick picture like any other.
+    void SpeakMarkup(const std::string& text);
     // The Say it window's entry: cuts in, says the rewritten text as it is and returns when it has been
     // said; reports nothing.
     void SAYIT(const std::string& text);
@@ -80,6 +84,7 @@ public:
 
 private:
     ShapedText shape(const std::string& text, PitchForm form, bool stripTagsForOtherVoices) const;
+    void speak(const std::string& text, int markupFlags);
     void errorBranch(const PendingError& error);
 
     std::array<std::string, 100> RecentPhrases; // positions 1..100 are [0..99]

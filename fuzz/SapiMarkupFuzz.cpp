@@ -1,5 +1,6 @@
 // The speech markup translated for the engine, and the literal reading: one source span per code point,
-// each inside the text sent, and valid UTF-8 out. Markup errors point into the text.
+// each inside the text sent, and valid UTF-8 out. Markup errors point into the text; read forgivingly,
+// nothing fails.
 #include "speech/SapiMarkup.h"
 #include "text/IncomingText.h"
 #include <cstdlib>
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(quorp::speech::translateMarkup(text, base), text.size());
     } catch (const quorp::speech::MarkupError& error) {
         if (error.position > text.size()) std::abort();
+    }
+    try {
+        check(quorp::speech::translateMarkup(text, base, quorp::speech::MarkupErrors::Forgive), text.size());
+    } catch (...) {
+        std::abort(); // forgiven markup never fails
     }
     return 0;
 }

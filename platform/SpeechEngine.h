@@ -37,6 +37,9 @@ enum SpeakFlags : int {
     SpeakAsync = 1,     // returns at once; markup in the text is honoured
     SpeakPurge = 2,     // drop everything queued or playing
     SpeakIsNotXml = 16, // read the text literally
+    // Markup the engine cannot follow raises SpeechError. Without it such markup never fails: a "<" that
+    // begins no tag is read as text, an unknown or faulty element is dropped and its content spoken.
+    SpeakMarkupStrictly = 1 << 16,
 };
 
 // One instance of a text-to-speech engine.
@@ -49,7 +52,8 @@ public:
     virtual void setVoice(const VoiceToken& voice) = 0;
     virtual void setRate(int rate) = 0;     // -10..10, 0 is the engine's normal speed
     virtual void setVolume(int volume) = 0; // 0..100
-    // Throws SpeechError when the text cannot be spoken (markup the engine cannot parse, for one).
+    // Throws SpeechError when the text cannot be spoken (markup the engine cannot parse, with
+    // SpeakMarkupStrictly).
     virtual void speak(const std::string& text, int flags) = 0;
     // True when nothing is left to speak; blocks at most timeoutMs.
     virtual bool waitUntilDone(int timeoutMs) = 0;

@@ -156,7 +156,8 @@ constexpr int MaxParameterDepth = 16;
 
 class Translator {
 public:
-    Translator(std::string_view source, ProsodyBase base) : source_(source), out_(input_) {
+    Translator(std::string_view source, ProsodyBase base, MarkupErrors errors)
+        : source_(source), out_(input_), forgive_(errors == MarkupErrors::Forgive) {
         input_.markup = true;
         Frame top;
         top.rate = std::clamp(base.rate, -10, 10);
@@ -169,7 +170,7 @@ public:
         while (pos < source_.size()) {
             const char c = source_[pos];
             if (c == '<' && !cannotBeginTag(pos)) {
-                pos = markup(pos);
+                pos = forgive_ ? forgivingMarkup(pos) : markup(pos);
             } else if (c == '<') {
                 text('<', span(pos, pos + 1));
                 ++pos;
@@ -187,10 +188,16 @@ public:
                 text(character, span(begin, pos));
             }
         }
-        if (frames_.size() > 1)
+        const SourceSpan end = span(source_.size(), source_.size());
+        if (pron_) {
+            if (!forgive_) throw MarkupError(pron_->openedAt, "<pron> is never closed");
+            closePron(end);
+        }
+        if (frames_.size() > 1 && !forgive_)
             throw MarkupError(frames_.back().openedAt, "<" + frames_.back().element + "> is never closed");
-        if (pron_) throw MarkupError(pron_->openedAt, "<pron> is never closed");
-        closeFrame(frames_.back(), span(source_.size(), source_.size()));
+        for (; frames_.size() > 1; frames_.pop_back())
+            closeFrame(frames_.back(), end);
+        closeFrame(frames_.back(), end);
         return std::move(input_);
     }
 
@@ -218,7 +225,44 @@ private:
         out_.textChar(c, from, true);
     }
 
-    std::size_t markup(std::size_t pos) {
+    // The tag at source_[pos] when faults are forgiven: one that cannot be parsed leaves its "<" as text,
+    // one that cannot be followed is dropped.
+    std::size_t forgivingMarkup(std::size_t pos) {
+        std::size_t end;
+        Tag tag;
+        try {
+            end = skipDeclaration(pos);
+            if (end != pos) return end;
+            end = parseTag(pos, tag);
+        } catch (const MarkupError&) {
+            text('<', span(pos, pos + 1));
+            return pos + 1;
+        }
+        if (pron_) {
+            if (tag.closing && tag.name == "pron") closePron(tag.span);
+            return end; // no markup inside the pronunciation
+        }
+        if (tag.closing) {
+            const auto opened = std::find_if(frames_.rbegin(), frames_.rend() - 1,
+                                             [&](const Frame& frame) { return frame.element == tag.name; });
+            if (opened == frames_.rend() - 1) return end;
+            const auto remaining = static_cast<std::size_t>(std::distance(opened, frames_.rend()) - 1);
+            for (; frames_.size() > remaining; frames_.pop_back())
+                closeFrame(frames_.back(), tag.span);
+            return end;
+        }
+        const Frame before = frames_.back();
+        try {
+            open(tag);
+        } catch (const MarkupError&) {
+            frames_.back() = before; // an empty element may have changed it before it failed
+        }
+        return end;
+    }
+
+    // A comment or processing instruction at source_[pos]: the position after it, or pos when there is
+    // none.
+    std::size_t skipDeclaration(std::size_t pos) const {
         const std::string_view rest = source_.substr(pos);
         if (rest.starts_with("<!--")) {
             const std::size_t end = source_.find("-->", pos + 4);
@@ -230,6 +274,11 @@ private:
             if (end == std::string_view::npos) throw MarkupError(pos, "unterminated processing instruction");
             return end + 2;
         }
+        return pos;
+    }
+
+    std::size_t markup(std::size_t pos) {
+        if (const std::size_t end = skipDeclaration(pos); end != pos) return end;
         Tag tag;
         const std::size_t end = parseTag(pos, tag);
         if (tag.closing)
@@ -446,11 +495,7 @@ private:
         if (pron_) {
             if (tag.name != "pron")
                 throw MarkupError(static_cast<std::size_t>(tag.span.begin), "markup inside <pron>");
-            const std::size_t contentEnd = static_cast<std::size_t>(tag.span.begin);
-            const SourceSpan from =
-                contentEnd > pron_->contentBegin ? span(pron_->contentBegin, contentEnd) : pron_->tag;
-            phonemeInput(pron_->phonemes, from);
-            pron_.reset();
+            closePron(tag.span);
             return;
         }
         if (frames_.size() == 1 || frames_.back().element != tag.name)
@@ -458,6 +503,15 @@ private:
                               "</" + tag.name + "> does not close an open element");
         closeFrame(frames_.back(), tag.span);
         frames_.pop_back();
+    }
+
+    // Ends the open pronunciation at the closing tag (or the text's end) `at`.
+    void closePron(SourceSpan at) {
+        const std::size_t contentEnd = static_cast<std::size_t>(at.begin);
+        const SourceSpan from =
+            contentEnd > pron_->contentBegin ? span(pron_->contentBegin, contentEnd) : pron_->tag;
+        phonemeInput(pron_->phonemes, from);
+        pron_.reset();
     }
 
     void closeFrame(const Frame& frame, SourceSpan from) {
@@ -470,6 +524,7 @@ private:
     Output out_;
     std::vector<Frame> frames_;
     std::optional<OpenPron> pron_;
+    bool forgive_ = false;
 };
 
 } // namespace
@@ -485,8 +540,8 @@ EspeakInput literalInput(std::string_view utf8) {
     return input;
 }
 
-EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base) {
-    return Translator(utf8, base).run();
+EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base, MarkupErrors errors) {
+    return Translator(utf8, base, errors).run();
 }
 
 } // namespace quorp::speech

@@ -66,9 +66,17 @@ EspeakInput literalInput(std::string_view utf8);
 // the enclosing element. Names are compared without regard to case; numbers may carry blanks and a sign.
 // Text may hold the XML entities and character references; a "&" that starts none is read as itself, and
 // so is a "<" that cannot begin a tag (one followed by a blank, a digit, "=" or the end of the text).
-// Throws MarkupError for an unknown element or attribute, a missing or malformed value, an unknown phone
-// symbol, a "<" that begins no well-formed tag, tags that do not nest, and markup nested deeper than the
-// engine can follow.
-EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base);
+// Markup the engine cannot follow is an unknown element or attribute, a missing or malformed value, an
+// unknown phone symbol, a "<" that begins no well-formed tag, tags that do not nest, or markup nested
+// deeper than the engine can follow.
+enum class MarkupErrors {
+    Raise,   // throw MarkupError
+    Forgive, // a "<" that begins no well-formed tag (or an unterminated comment) is read as text; any other
+             // faulty tag is dropped, its element's content spoken as it would be without it; a closing tag
+             // closes the elements opened since its own, and one that closes none is dropped; elements left
+             // open end with the text. Never throws.
+};
+EspeakInput translateMarkup(std::string_view utf8, ProsodyBase base,
+                            MarkupErrors errors = MarkupErrors::Raise);
 
 } // namespace quorp::speech

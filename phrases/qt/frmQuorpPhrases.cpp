@@ -224,8 +224,10 @@ void frmQuorpPhrases::insertAtCaret(const QString& text) {
 
 void frmQuorpPhrases::advanced() {
     if (!markupEditor_) {
-        markupEditor_ = new speech::frmQuorpXML(
-            {p_.phonemeCapture, p_.speak, [this](const QString& text) { insertAtCaret(text); }}, this);
+        markupEditor_ =
+            new speech::frmQuorpXML({p_.phonemeCapture, p_.speakMarkup ? p_.speakMarkup : p_.speak,
+                                     [this](const QString& text) { insertAtCaret(text); }},
+                                    this);
     }
     markupEditor_->show();
     markupEditor_->raise();

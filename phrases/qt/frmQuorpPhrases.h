@@ -37,6 +37,8 @@ public:
         std::function<void()> hideCharacter;
         std::function<void(bool)> setSchedulerEnabled; // the random-phrase timer
         std::function<void()> reloadPhrases;           // LoadPhrases from the phrase file
+        // The markup editor's speaking, for which markup the engine cannot follow is an error; empty: speak.
+        std::function<void(const std::string&)> speakMarkup = {};
     };
     explicit frmQuorpPhrases(Parts parts, QWidget* parent = nullptr);
 

@@ -12,8 +12,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The sound server's buffer: small enough that a purge is heard at once, large enough for the ticks.
+// The sound server's target buffer, which is also what it waits for before it starts a stream: small, so
+// that the first sound comes at once.
 constexpr double BufferSeconds = 0.12;
+// How much sound the server is given ahead of what is heard once a stream plays (it takes more than its
+// target when asked): a busy machine may leave the audio thread without a turn for a good part of a second,
+// and the server must not run dry meanwhile. A purge still cuts in at once: it drops the stream and with it
+// whatever the server holds.
+constexpr double QueuedSeconds = 1.5;
 // Silence written after each utterance, so that a short one still fills the server's pre-buffer and
 // starts, and its last sound is not cut when the stream closes.
 constexpr double PaddingSeconds = 0.2;
@@ -239,10 +245,14 @@ void Player::retireSink() {
     closeTimer_.start(std::chrono::milliseconds(static_cast<long>(PaddingSeconds * 1000) + 100));
 }
 
-// Hands the sound server as much of the utterance (and, once it is all there, of the padding) as it takes.
+// Hands the sound server as much of the utterance (and, once it is all there, of the padding) as it asks
+// for, and more, up to QueuedSeconds ahead of what is heard.
 void Player::feed() {
     if (!sink_ || !io_) return;
-    qint64 room = sink_->bytesFree();
+    const auto queued =
+        static_cast<qint64>(writtenBytes_ + paddingBytes_) - static_cast<qint64>((leadIn_ + lastHeard_) * 2);
+    const auto ahead = static_cast<qint64>(QueuedSeconds * core_->sampleRate) * 2;
+    qint64 room = std::max(sink_->bytesFree(), ahead - queued);
     const std::size_t available = current_->pcm.size() * 2;
     if (room > 0 && writtenBytes_ < available) {
         const auto n = static_cast<qint64>(

@@ -145,7 +145,7 @@ public:
     void setVolume(int volume) override { volume_ = std::clamp(volume, 0, 100); }
 
     void speak(const std::string& text, int flags) override {
-        if (flags & ~(SpeakAsync | SpeakPurge | SpeakIsXml | SpeakIsNotXml))
+        if (flags & ~(SpeakAsync | SpeakPurge | SpeakIsXml | SpeakIsNotXml | SpeakMarkupStrictly))
             throw SpeechError(InvalidArgument, ErrorSource,
                               "Unsupported speak flags " + std::to_string(flags));
         if (flags & SpeakPurge) purge();
@@ -156,7 +156,10 @@ public:
             utterance->input = speech::literalInput(text);
         } else {
             try {
-                utterance->input = speech::translateMarkup(text, {rate_, volume_});
+                utterance->input =
+                    speech::translateMarkup(text, {rate_, volume_},
+                                            (flags & SpeakMarkupStrictly) ? speech::MarkupErrors::Raise
+                                                                          : speech::MarkupErrors::Forgive);
             } catch (const speech::MarkupError& e) {
                 throw SpeechError(InvalidArgument, ErrorSource,
                                   std::string("Invalid speech markup: ") + e.what());

@@ -35,7 +35,8 @@ public:
 
     // Error numbers of the engine's SpeechErrors; their source is ErrorSource.
     static constexpr long EngineNotInstalled = -2147221164; // 0x80040154: the engine cannot be created
-    static constexpr long InvalidArgument = -2147024809;    // 0x80070057: markup, flags or voice rejected
+    static constexpr long InvalidArgument = -2147024809;    // 0x80070057: markup (strictly read), flags or
+                                                            // voice rejected
     static constexpr const char* ErrorSource = "espeak-ng";
 
 private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace quorp;
@@ -102,22 +103,60 @@ TEST_F(PipelineFixture, BusyVoiceWithoutInterruptDropsTheText) {
     EXPECT_EQ(state.spoken.size(), 1u);
 }
 
-TEST_F(PipelineFixture, FailureLogsOneLineShowsTheSickPictureAndSticks) {
-    state.rejectTexts("", markupError);
-    pipeline.Speak("hello");
+TEST_F(PipelineFixture, FailureLogsANamedLineShowsTheSickPictureAndTheNextTextSpeaksAgain) {
+    state.rejectTexts("cannot", markupError);
+    pipeline.Speak("this cannot be said");
     EXPECT_TRUE(mod.VoiceFailed);
     EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n");
     EXPECT_EQ(window.log.back(), "showVoiceError");
 
-    state.clearFaults();
-    pipeline.Speak("anything"); // goes straight to the error branch, with no error pending
-    EXPECT_TRUE(state.spoken.empty());
-    EXPECT_EQ(logContent(),
-              "6-3-2008: Speech Error #-2147200966 Markup is not valid\n6-3-2008:  Error #0 \n");
+    // The next text is tried, not turned away: it fails again with its own error named...
+    pipeline.Speak("this cannot be said either");
+    EXPECT_EQ(logContent(), "6-3-2008: Speech Error #-2147200966 Markup is not valid\n"
+                            "6-3-2008: Speech Error #-2147200966 Markup is not valid\n");
+    EXPECT_EQ(window.log.back(), "showVoiceError");
 
-    mod.VoiceFailed = false; // the click on the picture
-    pipeline.Speak("");
+    // ...or it is spoken, and the sick picture goes.
+    state.spoken.clear();
+    pipeline.Speak("hello");
+    EXPECT_EQ(state.spoken, std::vector<std::string>{"<pitch middle=\"1\">hello</pitch>"});
     EXPECT_FALSE(mod.VoiceFailed);
+    EXPECT_EQ(window.log.back(), "hideCharacter");
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "hideCharacter"), 1);
+    pipeline.Speak("again"); // nothing to take down any more
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "hideCharacter"), 1);
+}
+
+TEST_F(PipelineFixture, ALogLineAlwaysNamesTheError) {
+    const platform::SpeechError nameless(0, "", "");
+    state.rejectTexts("", nameless);
+    pipeline.Speak("hello");
+    pipeline.ReportFailure({});
+    EXPECT_EQ(logContent(),
+              "6-3-2008: quorp Error #0 Speech failed\n6-3-2008: quorp Error #0 Speech failed\n");
+}
+
+TEST_F(PipelineFixture, OnlyTheMarkupEditorsTextsAreReadStrictly) {
+    const struct {
+        const char* voiceName;
+        bool fromMarkupEditor;
+        int flags;
+    } cases[] = {
+        {"Microsoft Sam", false, platform::SpeakAsync},
+        {"Microsoft Sam", true, platform::SpeakAsync | platform::SpeakMarkupStrictly},
+        {"English (America)", false, platform::SpeakAsync | platform::SpeakIsNotXml},
+        {"English (America)", true, platform::SpeakAsync | platform::SpeakIsNotXml},
+    };
+    for (const auto& c : cases) {
+        mod.Settings.QuorpVoice = c.voiceName;
+        state.calls.clear();
+        if (c.fromMarkupEditor)
+            pipeline.SpeakMarkup("x <y> z");
+        else
+            pipeline.Speak("x <y> z");
+        ASSERT_FALSE(state.calls.empty());
+        EXPECT_EQ(state.calls.back().value, c.flags) << c.voiceName << " " << c.fromMarkupEditor;
+    }
 }
 
 TEST_F(PipelineFixture, MissingEngineAndUnwritableLogStillEndInTheErrorBranch) {

@@ -295,6 +295,16 @@ class Recording:
                 return bursts[-1][1] - bursts[0][0]
         raise AssertionError(f"nothing heard, or no end to it, within {timeout} s")
 
+    # The longest silence one utterance may hold: espeak-ng pauses about 0.3 s between sentences, and on a
+    # busy machine the sound may come late by a little more. Separate utterances the tests count are seconds
+    # apart.
+    UTTERANCE_GAP_MS = 700
+
+    def utterances(self):
+        """What was said, as (start, end) seconds of each utterance: stretches of sound, a silence inside one
+        utterance included."""
+        return self.bursts(gap_ms=self.UTTERANCE_GAP_MS)
+
     def bursts(self, window_ms=10, threshold=300, gap_ms=250):
         """Stretches of sound, as (start, end) seconds; pauses shorter than gap_ms belong to one stretch."""
         import array

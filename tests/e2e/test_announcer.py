@@ -73,7 +73,7 @@ class Announcer(unittest.TestCase):
                 if terminal.poll() is None:
                     terminal.kill()
             program.terminate()
-        bursts = sound.bursts()
+        bursts = sound.utterances()
         self.assertEqual(len(bursts), 2, f"heard {bursts}, windows opened at {opened}")
         for (begin, end), at in zip(bursts, opened):
             self.assertTrue(at < begin < at + 2.0, f"heard {bursts}, windows opened at {opened}")

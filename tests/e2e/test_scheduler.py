@@ -91,6 +91,23 @@ class Scheduler(unittest.TestCase):
             lines = log.read().splitlines()
         self.assertEqual(len([line for line in lines if "symbolic link" in line]), 1, lines)
 
+    def test_a_text_with_an_unknown_tag_is_spoken_and_so_are_the_texts_after_it(self):
+        program = quiet_program().start_and_hear_greeting()
+        heard = []
+        try:
+            for text in ("x <y> z, and the rest of it.", "Still speaking after that."):
+                with Recording(self.audio) as sound:
+                    result = subprocess.run([program.path("quorp-say"), text], capture_output=True, text=True,
+                                            env=program.env)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    heard.append(sound.heard())
+            self.assertTrue(program.alive())
+        finally:
+            program.terminate()
+        for span, text in zip(heard, ("the text with the tag", "the text after it")):
+            self.assertGreater(span, 0.8, f"{text} was not said in full")
+        self.assertFalse(os.path.exists(program.path("quorperr.log")), "speech failed")
+
     def test_no_program_running_is_reported_by_quorp_say(self):
         program = quiet_program()
         result = subprocess.run([program.path("quorp-say"), "hello"], capture_output=True, text=True,

@@ -188,18 +188,40 @@ TEST_F(EspeakEngine, LiteralTextSaysTheLessThanSign) {
     ASSERT_TRUE(speakAndWait(sent, 17));
     EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "<", "2"}));
     // As markup too: a "<" before a blank cannot begin a tag, so it is the sign (which espeak-ng reads as a
-    // pause, with no word of its own there); one that could begin a tag stays an error.
+    // pause, with no word of its own there); one that could begin a tag is an error when read strictly.
     recorder.events.clear();
     ASSERT_TRUE(speakAndWait(sent, 1));
     EXPECT_EQ(recorder.words(sent), (std::vector<std::string>{"1", "2"}));
-    EXPECT_THROW(engine->speak("1 <b 2", 1), SpeechError);
+    EXPECT_THROW(engine->speak("1 <b 2", 1 | SpeakMarkupStrictly), SpeechError);
+}
+
+// Texts from other programs reach the engine as markup inside the pitch element; nothing in them may fail
+// it, and the engine goes on speaking the texts after them.
+TEST_F(EspeakEngine, MarkupItCannotFollowIsReadAsTextOrDroppedUnlessReadStrictly) {
+    const struct {
+        const char* sent;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"<pitch middle=\"1\">x <y> z</pitch>", {"x", "z"}},
+        {"<pitch middle=\"1\">never closed", {"never", "closed"}},
+        {"<foo>one</foo> two", {"one", "two"}},
+        {"hello <pron sym=\"h qq\">world</pron>", {"hello", "world"}},
+        {"<pitch middle=\"high\">good</pitch> day", {"good", "day"}},
+        {"yes </emph> no", {"yes", "no"}},
+    };
+    for (const auto& c : cases) {
+        recorder.events.clear();
+        ASSERT_TRUE(speakAndWait(c.sent, 1)) << c.sent;
+        EXPECT_EQ(recorder.words(c.sent), c.words) << c.sent;
+        EXPECT_EQ(recorder.count(Event::End), 1) << c.sent;
+    }
 }
 
 TEST_F(EspeakEngine, MarkupItCannotSpeakRaisesAndQueuesNothing) {
     for (const char* sent : {"<pitch middle=\"1\">unclosed", "<foo>x</foo>", "a <b",
                              "<pron sym=\"h qq\">x</pron>", "<pitch middle=\"high\">x</pitch>"}) {
         try {
-            engine->speak(sent, 1);
+            engine->speak(sent, 1 | SpeakMarkupStrictly);
             ADD_FAILURE() << "spoken: " << sent;
         } catch (const SpeechError& e) {
             EXPECT_EQ(e.number, EspeakSpeechEngineFactory::InvalidArgument) << sent;

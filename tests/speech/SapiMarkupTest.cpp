@@ -174,6 +174,55 @@ TEST(SapiMarkup, MarkupThatCannotBeSpokenIsRejectedWhereItGoesWrong) {
     }
 }
 
+// Texts that come from other programs are read forgivingly: nothing in them fails the engine.
+TEST(SapiMarkup, ForgivenMarkupIsReadAsTextOrDropped) {
+    const struct {
+        const char* sent;
+        const char* espeak;
+    } cases[] = {
+        {"x <y> z", "x  z"},                                // unknown element: dropped
+        {"<foo>x</foo>", "x"},                              // with its closing tag
+        {"<y/>x", "x"},                                     // empty unknown element
+        {"<pitch>x</pitch>", "x"},                          // value missing: the element is dropped
+        {"<pitch middle=\"high\">x</pitch>", "x"},          // not a number
+        {"<pitch middle=\"1\" bogus=\"2\">x</pitch>", "x"}, // unknown attribute
+        {"<pitch middle=\"1\">x", "<prosody pitch=\"54\">x</prosody>"}, // never closed: ends with the text
+        {"x</pitch>", "x"},                                             // closes nothing
+        {"<emph><spell>x</emph></spell>",                               // closes what was opened inside it
+         "<emphasis><say-as interpret-as=\"characters\">x</say-as></emphasis>"},
+        {"<emph>a<pitch middle=\"1\">b</emph>c", "<emphasis>a<prosody pitch=\"54\">b</prosody></emphasis>c"},
+        {"a <b", "a &lt;b"}, // no tag: the "<" is text
+        {"a <- b", "a &lt;- b"},
+        {"<emph>less <</emph>", "<emphasis>less &lt;</emphasis>"},
+        {"<emph", "&lt;emph"},
+        {"</ emph>", "&lt;/ emph&gt;"},
+        {"<pitch middle=\"1>x</pitch>", "&lt;pitch middle=\"1&gt;x"},       // quote never closed
+        {"a<!-- x", "a&lt;!-- x"},                                          // comment never closed
+        {"<pron sym=\"h qq\">hello</pron>", "hello"},                       // unknown phone symbol
+        {"<pron sym=\"m ae 1 p\"><emph>x</emph></pron>!", " [[m|'a|p]] !"}, // markup inside: dropped
+        {"<pron sym=\"m ae 1 p\">x", " [[m|'a|p]] "},                       // never closed
+        {"<silence/>a<rate absspeed=\"x\"/>b", "ab"},
+    };
+    for (const auto& c : cases) {
+        EspeakInput input;
+        ASSERT_NO_THROW(input = translateMarkup(c.sent, {}, MarkupErrors::Forgive)) << c.sent;
+        EXPECT_EQ(input.text, c.espeak) << c.sent;
+        EXPECT_EQ(input.spans.size(), input.punctuation.size()) << c.sent;
+    }
+    // Markup that is right reads the same either way.
+    const std::string fine = "<emph>a</emph><pitch middle=\"2\">b<volume level=\"50\"/>c</pitch>";
+    EXPECT_EQ(translateMarkup(fine, {}, MarkupErrors::Forgive).text, translateMarkup(fine, {}).text);
+
+    // Nesting deeper than the engine follows: the elements past the limit are dropped.
+    std::string tooDeep = "x";
+    for (int i = 0; i < 17; ++i)
+        tooDeep = "<emph>" + tooDeep + "</emph>";
+    std::string followed = "x";
+    for (int i = 0; i < 16; ++i)
+        followed = "<emphasis>" + followed + "</emphasis>";
+    EXPECT_EQ(translateMarkup(tooDeep, {}, MarkupErrors::Forgive).text, followed);
+}
+
 TEST(SapiMarkup, NestingDeeperThanTheEngineFollowsIsRejected) {
     std::string ok, tooDeep;
     for (int i = 0; i < 16; ++i)
