@@ -1,8 +1,10 @@
 #include "phrases/PhraseImport.h"
 
+#include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
 
 #include <array>
+#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <sstream>
 
@@ -173,8 +175,10 @@ std::string ReadImportFile(const std::filesystem::path& file) {
         throw ImportError{FileNotFoundError, ImportErrorSource, "File not found"};
     if (status.type() != std::filesystem::file_type::regular)
         throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied"};
+    platform::OpenedFile opened = platform::openForReading(file); // never waits on a pipe swapped in
+    if (!opened) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied"};
+    __gnu_cxx::stdio_filebuf<char> buffer(opened.file.release(), std::ios::in | std::ios::binary);
+    std::istream in(&buffer);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error"};
