@@ -18,6 +18,7 @@
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "platform/espeak/EspeakSpeechEngine.h"
+#include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/pulse/PulseMicrophoneSignal.h"
@@ -107,9 +108,20 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("quorp"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Where the files are comes first, since the lock lies there when the user has no private runtime
+    // folder. Without a home folder there is no place of the user's own for them: rather than use a shared
+    // one, the program ends.
+    const platform::ProgramFolderChoice folder =
+        platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString());
+    if (folder.folder.empty()) {
+        qCritical("Quorp has no folder for its files: neither HOME nor the password database names a home "
+                  "folder, and XDG_DATA_HOME is not set");
+        return 1;
+    }
+
     // The previous-instance test comes before anything else is built: a second copy shows its message and
     // ends, with no timer, engine, inbox or file of its own that could disturb the running copy.
-    platform::LockFileInstanceGuard instance;
+    platform::LockFileInstanceGuard instance(platform::InstanceLockPathFromEnvironment(folder.folder, true));
     if (!instance.acquire()) {
         core::ShowAlreadyRunning();
         return 0;
@@ -120,8 +132,6 @@ int main(int argc, char* argv[]) {
     core::Random random;
 
     core::QuorpMod mod;
-    const platform::ProgramFolderChoice folder =
-        platform::programFolderFromEnvironment(QCoreApplication::applicationDirPath().toStdString());
     mod.ProgramFolder = folder.folder;
     qInfo("Quorp keeps its settings, phrases and logs in %s%s", folder.folder.c_str(),
           folder.besideProgram ? " (its own folder)" : " (the user's data folder)");

@@ -7,20 +7,22 @@ namespace quorp::announcer {
 
 WindowAnnouncer::WindowAnnouncer(Parts parts) : p_(std::move(parts)) {}
 
-bool WindowAnnouncer::readList() {
+WindowAnnouncer::ListState WindowAnnouncer::readList() {
     // A kept list stands while the file is reported unchanged; the hint is asked on every pass so that a
     // change reported meanwhile is not carried over to a later one.
     const bool mayHaveChanged = !p_.listChanges || p_.listChanges->mayHaveChanged();
-    if (listValid_ && !mayHaveChanged && ++passesSinceRead_ < ListSafetyLookPasses) return true;
+    if (listValid_ && !mayHaveChanged && ++passesSinceRead_ < ListSafetyLookPasses) return ListState::Read;
     passesSinceRead_ = 0;
     // One byte past the limit tells whether the file goes on beyond it.
-    if (!platform::readSmallFile(p_.listFile, readBuffer_, WindowListMaxBytes + 1)) return false;
-    if (listValid_ && readBuffer_ == listBytes_) return true; // unchanged since the last pass
+    platform::FileRefusal refusal = platform::FileRefusal::None;
+    if (!platform::readSmallFile(p_.listFile, readBuffer_, WindowListMaxBytes + 1, &refusal))
+        return refusal == platform::FileRefusal::Missing ? ListState::Missing : ListState::Unreadable;
+    if (listValid_ && readBuffer_ == listBytes_) return ListState::Read; // unchanged since the last pass
     listValid_ = false;
     const bool truncated = readBuffer_.size() > WindowListMaxBytes;
     std::optional<std::vector<std::string>> titles =
         ReadWindowList(std::string_view(readBuffer_).substr(0, WindowListMaxBytes), truncated);
-    if (!titles) return false;
+    if (!titles) return ListState::NotAList;
     titles_ = std::move(*titles);
     foldedTitles_.clear();
     for (const std::string& title : titles_)
@@ -30,7 +32,26 @@ bool WindowAnnouncer::readList() {
         std::swap(listBytes_, readBuffer_);
         listValid_ = true;
     }
-    return true;
+    return ListState::Read;
+}
+
+std::filesystem::path WindowAnnouncer::OldListFile(const std::filesystem::path& listFile) {
+    std::filesystem::path old = listFile;
+    old += ".old";
+    return old;
+}
+
+void WindowAnnouncer::replaceWithDefaults(ListState state) {
+    titles_.clear();
+    foldedTitles_.clear();
+    listValid_ = false;
+    // A file that is there but cannot be read is the user's to mend: writing over it would lose it (and a
+    // copy that kept its permissions could not be read either).
+    if (state == ListState::Unreadable) return;
+    if (state == ListState::NotAList && !platform::copyFileAtomically(p_.listFile, OldListFile(p_.listFile)))
+        return;
+    // Failing: the next pass tries again.
+    platform::writeFileAtomically(p_.listFile, DefaultWindowListText(), platform::FileMode::FromUmask);
 }
 
 void WindowAnnouncer::refreshOpenWindows() {
@@ -50,16 +71,13 @@ void WindowAnnouncer::refreshOpenWindows() {
 }
 
 void WindowAnnouncer::CheckWindows() {
-    bool listRead = false;
+    ListState state = ListState::Unreadable;
     try {
-        listRead = readList();
+        state = readList();
     } catch (...) {
     }
-    if (!listRead) {
-        titles_.clear();
-        foldedTitles_.clear();
-        listValid_ = false;
-        platform::writeFileAtomically(p_.listFile, DefaultWindowListText()); // failing: the next pass tries
+    if (state != ListState::Read) {
+        replaceWithDefaults(state);
         return;
     }
     try {
@@ -75,7 +93,7 @@ void WindowAnnouncer::CheckWindows() {
             }
         }
     } catch (...) {
-        platform::writeFileAtomically(p_.listFile, DefaultWindowListText());
+        // The desktop failed, not the list: the list stays as it is.
         listValid_ = false;
         return;
     }

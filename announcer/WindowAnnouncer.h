@@ -33,10 +33,16 @@ public:
     };
     explicit WindowAnnouncer(Parts parts);
 
-    // One pass of the watch. A list file that is missing, cannot be read or is not a title list is
-    // replaced by the default list (a write that fails is tried again by the next pass), and the pass
-    // ends there, announcing nothing and leaving StartupRunning set.
+    // One pass of the watch. A list file that is missing is written with the default list (a write that
+    // fails is tried again by the next pass); one that is not a title list is first copied to
+    // "QuorpWin.CfgFile.old" and then replaced by the defaults (not replaced when the copy fails); one that
+    // is there but cannot be read (no permission, not a regular file) is left as it is. In each case the
+    // pass ends there, announcing nothing and leaving StartupRunning set. A new list file gets the
+    // permissions of any new file (the umask's), never those of the file it replaces.
     void CheckWindows();
+
+    // Where a list that is not a title list is kept before the defaults replace it.
+    static std::filesystem::path OldListFile(const std::filesystem::path& listFile);
 
     // The titles of the last pass, slots 1.. at [0..].
     const std::vector<std::string>& WindowTitles() const { return titles_; }
@@ -44,7 +50,9 @@ public:
     const std::array<bool, WindowSlotCount>& WindowSeen() const { return seen_; }
 
 private:
-    bool readList();
+    enum class ListState { Read, Missing, Unreadable, NotAList };
+    ListState readList();
+    void replaceWithDefaults(ListState state);
     void refreshOpenWindows();
 
     Parts p_;

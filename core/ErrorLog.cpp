@@ -1,5 +1,8 @@
 #include "core/ErrorLog.h"
 #include "platform/SpeechEngine.h"
+#include "platform/posix/SafeFile.h"
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,12 +27,25 @@ std::string ErrorLogLine(const platform::LocalTime& date, const PendingError& er
 }
 
 bool AppendErrorLog(const std::filesystem::path& logFile, const std::string& line) {
-    // One write() of the whole line with O_APPEND, so concurrent writers never interleave within a line.
-    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    const platform::WriteOpening appending{O_WRONLY | O_CREAT | O_APPEND, 0666, true};
+    platform::OpenedFile log = platform::openForWriting(logFile, appending);
+    if (!log) return false;
     const std::string record = line + "\n";
-    const bool ok = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
-    return ::close(fd) == 0 && ok;
+    const auto size = static_cast<std::uintmax_t>(log.status.st_size);
+    if (size > 0 && size + record.size() > ErrorLogLimit) {
+        std::filesystem::path old = logFile;
+        old += ".old";
+        // The log may have been moved away meanwhile (by a writer that rotated it first): then the new one
+        // is written.
+        struct stat named {};
+        if (::lstat(logFile.c_str(), &named) == 0 && named.st_dev == log.status.st_dev &&
+            named.st_ino == log.status.st_ino)
+            std::rename(logFile.c_str(), old.c_str());
+        log = platform::openForWriting(logFile, appending);
+        if (!log) return false;
+    }
+    // One write() of the whole line with O_APPEND, so concurrent writers never interleave within a line.
+    return ::write(log.file.get(), record.data(), record.size()) == static_cast<ssize_t>(record.size());
 }
 
 } // namespace quorp::core

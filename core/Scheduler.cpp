@@ -51,8 +51,8 @@ std::string QuietTip(const platform::LocalTime& until) {
     return text;
 }
 
-// What keeps the inbox from being read (a symbolic link in its place) goes as one line into the error log,
-// which lives in the program's folder beside the inbox.
+// What keeps the inbox from being read (a link or another file in its place) goes as one line into the error
+// log, which lives in the program's folder beside the inbox.
 Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {
     if (!p_.inbox) return;
     p_.inbox->setReporter([&clock = p_.clock,

@@ -1,14 +1,16 @@
 #include "phrases/PhraseFile.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quorp::phrases {
@@ -172,13 +174,10 @@ void appendTexts(std::string& out, const PhraseList& list) {
 PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook& book,
                             LoadProgress& progress) {
     book = PhraseBook{};
-    std::error_code error;
-    if (std::filesystem::symlink_status(phraseFile, error).type() == std::filesystem::file_type::not_found)
-        return PhraseFileState::Missing;
     // Only a regular file is read: a folder, a pipe or a device in its place must not hold up the program.
-    if (!std::filesystem::is_regular_file(phraseFile, error)) return PhraseFileState::Unreadable;
-    std::ifstream in(phraseFile, std::ios::binary);
-    if (!in) return PhraseFileState::Unreadable;
+    const platform::OpenedFile file = platform::openForReading(phraseFile);
+    if (file.refusal == platform::FileRefusal::Missing) return PhraseFileState::Missing;
+    if (!file) return PhraseFileState::Unreadable;
 
     const std::unique_ptr<char[]> piece(new char[PhraseFilePieceSize]);
     progress.show();
@@ -186,19 +185,25 @@ PhraseFileState LoadPhrases(const std::filesystem::path& phraseFile, PhraseBook&
     // The texts are kept as they are in the file while it may still be UTF-8 as a whole, and decoded from
     // Windows-1252 as soon as it cannot be.
     text::Utf8Check utf8;
-    for (bool first = true; in; first = false) {
-        in.read(piece.get(), static_cast<std::streamsize>(PhraseFilePieceSize));
-        std::string_view bytes(piece.get(), static_cast<std::size_t>(in.gcount()));
+    bool failed = false;
+    for (bool first = true;;) {
+        const ssize_t got = ::read(file.file.get(), piece.get(), PhraseFilePieceSize);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        std::string_view bytes(piece.get(), static_cast<std::size_t>(got));
         utf8.feed(bytes);
         // A byte order mark at the start of a UTF-8 file only marks the encoding.
         if (first && !utf8.failed() && bytes.starts_with(text::Utf8ByteOrderMark))
             bytes.remove_prefix(text::Utf8ByteOrderMark.size());
+        first = false;
         if (utf8.failed()) scanner.switchToWindows1252();
         scanner.feed(bytes);
     }
     if (!utf8.valid()) scanner.switchToWindows1252(); // it ended inside a character
-    const bool failed = in.bad();
-    if (failed) book = PhraseBook{}; // a file that cannot be read gives no phrases
+    if (failed) book = PhraseBook{};                  // a file that cannot be read gives no phrases
     progress.close();
     return failed ? PhraseFileState::Unreadable : PhraseFileState::Read;
 }
@@ -234,14 +239,12 @@ std::filesystem::path OldPhraseFile(const std::filesystem::path& phraseFile) {
 
 bool SavePhrasesKeepingOld(const std::filesystem::path& phraseFile, const PhraseBook& book) {
     const std::string content = FormatPhrases(book);
-    std::error_code error;
-    const auto there = std::filesystem::symlink_status(phraseFile, error).type();
-    if (there != std::filesystem::file_type::not_found) {
-        if (!std::filesystem::is_regular_file(phraseFile, error)) return false;
-        const std::uintmax_t size = std::filesystem::file_size(phraseFile, error);
-        if (error) return false;
+    const platform::OpenedFile file = platform::openForReading(phraseFile);
+    if (file.refusal != platform::FileRefusal::Missing) {
+        if (!file) return false; // there, but not a file that can be read: never replaced
+        const auto size = static_cast<std::uintmax_t>(file.status.st_size);
         if (size == content.size()) {
-            const auto old = platform::readFileBytes(phraseFile);
+            const auto old = platform::readToEnd(file.file.get());
             if (!old) return false;
             if (*old == content) return true;
         }

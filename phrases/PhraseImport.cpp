@@ -1,10 +1,11 @@
 #include "phrases/PhraseImport.h"
 
+#include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <optional>
 
 namespace quorp::phrases {
 
@@ -249,18 +250,13 @@ std::string ReadImportFile(const std::filesystem::path& file) {
     const ImportError tooLarge{FileTooLargeError, ImportErrorSource, "File too large (over 16 MiB)",
                                "Files of up to 16 MiB can be imported; nothing was imported."};
     if (std::filesystem::file_size(file, error) > MaxImportFileBytes && !error) throw tooLarge;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied", {}};
-    // Read in pieces and never past the limit, however much the file grows meanwhile.
-    std::string bytes;
-    std::array<char, 65536> piece{};
-    while (in) {
-        in.read(piece.data(), piece.size());
-        bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > MaxImportFileBytes) throw tooLarge;
-    }
-    if (in.bad()) throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error", {}};
-    return text::DecodeIncomingText(bytes);
+    platform::OpenedFile opened = platform::openForReading(file); // never waits on a pipe swapped in
+    if (!opened) throw ImportError{PermissionDeniedError, ImportErrorSource, "Permission denied", {}};
+    // Never read past the limit, however much the file grows meanwhile.
+    std::optional<std::string> bytes = platform::readToEnd(opened.file.get(), MaxImportFileBytes + 1);
+    if (!bytes) throw ImportError{FileAccessError, ImportErrorSource, "Path/File access error", {}};
+    if (bytes->size() > MaxImportFileBytes) throw tooLarge;
+    return text::DecodeIncomingText(*bytes);
 }
 
 ImportReport ImportPhrases(const std::filesystem::path& file, ImportFormat format, PhraseBook& book) {

@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SafeFile.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsValues.h"
 #include "text/IncomingText.h"
@@ -31,16 +32,16 @@ std::string trimBlanks(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-// Only a regular file is read: opening a pipe would wait for a writer, and a device may never end.
-bool isRegularFile(const fs::path& iniFile) {
-    std::error_code error;
-    return fs::is_regular_file(iniFile, error);
+// The file's bytes, at most kMaxFileBytes + 1 of them. Only a regular file is read (openForReading): a
+// pipe would wait for a writer, and a device may never end.
+std::optional<std::string> readBytes(const platform::OpenedFile& file) {
+    if (!file) return std::nullopt;
+    return platform::readToEnd(file.file.get(), kMaxFileBytes + 1);
 }
 
 ProfileFile readForLoading(const fs::path& iniFile) {
     try {
-        if (!isRegularFile(iniFile)) return {};
-        auto bytes = platform::readFileBytes(iniFile, kMaxFileBytes + 1);
+        auto bytes = readBytes(platform::openForReading(iniFile));
         if (!bytes) return {};
         if (bytes->size() > kMaxFileBytes) {
             // Keep only the whole lines within the limit: a line cut short could read as another value.
@@ -54,14 +55,13 @@ ProfileFile readForLoading(const fs::path& iniFile) {
     }
 }
 
-// The current file for rewriting: empty when there is none yet, nothing when an existing file cannot be
-// read whole (then it must not be replaced by a file that lacks its other sections).
+// The current file for rewriting: empty when there is none yet, nothing when something is there that cannot
+// be read whole (then it must not be replaced by a file that lacks its other sections), such as a pipe or a
+// link that leads nowhere.
 std::optional<ProfileFile> readForSaving(const fs::path& iniFile) {
-    std::error_code error;
-    const fs::file_status status = fs::status(iniFile, error);
-    if (status.type() == fs::file_type::not_found) return ProfileFile();
-    if (error || !isRegularFile(iniFile)) return std::nullopt;
-    const auto bytes = platform::readFileBytes(iniFile, kMaxFileBytes + 1);
+    const platform::OpenedFile file = platform::openForReading(iniFile);
+    if (file.refusal == platform::FileRefusal::Missing) return ProfileFile();
+    const auto bytes = readBytes(file);
     if (!bytes || bytes->size() > kMaxFileBytes) return std::nullopt;
     // A file in the old single-byte encoding is rewritten as UTF-8, all of it.
     return ProfileFile(text::DecodeIncomingText(*bytes));

@@ -1,6 +1,7 @@
 #include "core/inbox/Inbox.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
 
 #include <algorithm>
@@ -16,21 +17,7 @@ namespace quorp::core {
 
 namespace {
 
-// Closes a file descriptor (and so drops its lock) when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using platform::FileHandle;
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -168,30 +155,71 @@ std::string FormatInboxRecord(std::string_view text) {
 Inbox::Inbox(std::filesystem::path file, std::function<void()> afterRead)
     : file_(std::move(file)), afterRead_(std::move(afterRead)) {}
 
-void Inbox::reportLink() {
-    if (std::exchange(linkReported_, true)) return;
-    if (report_)
-        report_(file_.string() + " is a symbolic link; it is left alone and nothing in it is spoken");
+void Inbox::report(Intruder found) {
+    if (std::exchange(reported_, found) == found || found == Intruder::None || !report_) return;
+    const char* what = "";
+    switch (found) {
+    case Intruder::SymbolicLink:
+        what = "is a symbolic link";
+        break;
+    case Intruder::HardLink:
+        what = "is a hard link (the file has another name as well)";
+        break;
+    case Intruder::OtherUsersFile:
+        what = "belongs to another user";
+        break;
+    case Intruder::NotAFile:
+        what = "is not a regular file";
+        break;
+    case Intruder::None:
+        break;
+    }
+    report_(file_.string() + " " + what + "; it is left alone and nothing in it is spoken");
 }
+
+namespace {
+
+Inbox::Intruder intruderOf(const struct stat& named) {
+    if (S_ISLNK(named.st_mode)) return Inbox::Intruder::SymbolicLink;
+    if (!S_ISREG(named.st_mode)) return Inbox::Intruder::NotAFile;
+    if (named.st_uid != ::geteuid()) return Inbox::Intruder::OtherUsersFile;
+    if (named.st_nlink != 1) return Inbox::Intruder::HardLink;
+    return Inbox::Intruder::None;
+}
+
+Inbox::Intruder intruderOf(platform::FileRefusal refusal) {
+    switch (refusal) {
+    case platform::FileRefusal::SymbolicLink:
+        return Inbox::Intruder::SymbolicLink;
+    case platform::FileRefusal::HardLink:
+        return Inbox::Intruder::HardLink;
+    case platform::FileRefusal::NotOwned:
+        return Inbox::Intruder::OtherUsersFile;
+    case platform::FileRefusal::NotRegular:
+        return Inbox::Intruder::NotAFile;
+    default:
+        return Inbox::Intruder::None;
+    }
+}
+
+} // namespace
 
 std::optional<std::string> Inbox::TakeNext() {
     // Most ticks find the file missing or empty: one lstat() and done.
     struct stat named {};
     const bool found = ::lstat(file_.c_str(), &named) == 0;
-    if (found && S_ISLNK(named.st_mode)) {
-        reportLink();
-        return std::nullopt;
-    }
-    linkReported_ = false;
-    if (!found || !S_ISREG(named.st_mode) || named.st_size == 0) return std::nullopt;
+    const Intruder intruder = found ? intruderOf(named) : Intruder::None;
+    report(intruder);
+    if (!found || intruder != Intruder::None || named.st_size == 0) return std::nullopt;
 
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the tick; a link put there since
-    // the look above is not followed.
-    FileDescriptor fd(::open(file_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == ELOOP) reportLink();
+    // Opened safely (never waiting, never through a link, only the user's own file with one name), so that
+    // nothing put in the file's place since the look above is read or emptied.
+    const platform::OpenedFile inbox = platform::openForWriting(file_, {O_RDWR, 0, true});
+    if (!inbox) {
+        report(intruderOf(inbox.refusal));
         return std::nullopt;
     }
+    const FileHandle& fd = inbox.file;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {};
     if (!stillNamedBy(fd.get(), file_, opened) || !S_ISREG(opened.st_mode)) return std::nullopt;
@@ -222,18 +250,28 @@ std::optional<std::string> Inbox::TakeNext() {
     return text::DecodeIncomingText(take.text);
 }
 
-InboxAppendResult AppendToInbox(const std::filesystem::path& file, std::string_view text,
+InboxAppendResult AppendToInbox(const std::filesystem::path& path, std::string_view text,
                                 std::chrono::milliseconds lockWait) {
     if (text.size() > InboxTextLimit) return InboxAppendResult::TooLong;
     const std::string record = FormatInboxRecord(text);
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
 
     for (;;) {
-        FileDescriptor fd(
-            ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!fd.valid()) return errno == ELOOP ? InboxAppendResult::Link : InboxAppendResult::Failed;
-        struct stat opened {};
-        if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return InboxAppendResult::Failed;
+        platform::OpenedFile file = platform::openForWriting(path, {O_RDWR | O_APPEND | O_CREAT, 0666, true});
+        switch (file.refusal) {
+        case platform::FileRefusal::None:
+            break;
+        case platform::FileRefusal::SymbolicLink:
+            return InboxAppendResult::Link;
+        case platform::FileRefusal::HardLink:
+            return InboxAppendResult::HardLink;
+        case platform::FileRefusal::NotOwned:
+            return InboxAppendResult::NotOwned;
+        default:
+            return InboxAppendResult::Failed;
+        }
+        const FileHandle& fd = file.file;
+        struct stat opened = file.status;
 
         // The reader holds the lock for microseconds; another writer as long as its write takes.
         while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -241,7 +279,7 @@ InboxAppendResult AppendToInbox(const std::filesystem::path& file, std::string_v
             if (std::chrono::steady_clock::now() >= deadline) return InboxAppendResult::Busy;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (!stillNamedBy(fd.get(), file, opened)) continue; // the reader swapped the file: use the new one
+        if (!stillNamedBy(fd.get(), path, opened)) continue; // the reader swapped the file: use the new one
 
         const off_t size = opened.st_size;
         std::string bytes;

@@ -36,9 +36,11 @@ namespace quorp::core {
 // alone for that tick; an item that cannot be removed from the file is not spoken (it would otherwise be
 // spoken again on every tick).
 //
-// Symbolic links are never followed, neither by the reader nor by the writer: a link named like the inbox
-// points at a file that is not the inbox, which must be neither spoken nor emptied nor written to. Such a
-// link is left alone, and the reader reports it once (through its reporter) for as long as it stays.
+// Only a regular file of the user's with a single name is the inbox, for the reader and the writer alike:
+// a symbolic link named like the inbox points at a file that is not the inbox, and a hard link gives the
+// inbox's name to a file that has another (notes, say), which must be neither spoken nor emptied nor
+// written to; a file of another user is not the user's inbox. Such a file is left alone, and the reader
+// reports it once (through its reporter) for as long as it stays.
 inline constexpr const char* InboxFileName = "quorpin.mip";
 inline constexpr std::size_t InboxReadLimit = 64 * 1024;
 inline constexpr std::size_t InboxKeepLimit = 1024 * 1024;
@@ -75,9 +77,10 @@ public:
     // lock held: tests let another writer append there.
     explicit Inbox(std::filesystem::path file, std::function<void()> afterRead = {});
 
-    // Receives one line for the log about what keeps the inbox from being read: a symbolic link in its
-    // place, reported when a look first finds it and not again until a look has found something else
-    // (no file, or a file). Without a reporter nothing is reported.
+    // Receives one line for the log about what keeps the inbox from being read: a symbolic link, a hard
+    // link, a file of another user or something other than a file in its place, reported when a look
+    // first finds it and not again until a look has found something else (no file, the inbox, or another
+    // of these). Without a reporter nothing is reported.
     using Reporter = std::function<void(const std::string& line)>;
     void setReporter(Reporter report) { report_ = std::move(report); }
 
@@ -87,22 +90,27 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
 
+    // What stands in the inbox's place instead of the inbox.
+    enum class Intruder { None, SymbolicLink, HardLink, OtherUsersFile, NotAFile };
+
 private:
-    void reportLink();
+    void report(Intruder found);
 
     std::filesystem::path file_;
     std::function<void()> afterRead_;
     Reporter report_;
-    bool linkReported_ = false; // a link stood in the inbox's place at the last look, and was reported
+    Intruder reported_ = Intruder::None; // what stood in the inbox's place at the last look, reported
 };
 
 enum class InboxAppendResult {
     Appended,
-    TooLong, // the text is longer than InboxTextLimit
-    Full,    // the inbox already holds InboxKeepLimit bytes or would then
-    Busy,    // another program held the lock for the whole wait
-    Link,    // a symbolic link stands in the inbox's place: nothing was written through it
-    Failed,  // the file could not be opened or written (nothing was left behind)
+    TooLong,  // the text is longer than InboxTextLimit
+    Full,     // the inbox already holds InboxKeepLimit bytes or would then
+    Busy,     // another program held the lock for the whole wait
+    Link,     // a symbolic link stands in the inbox's place: nothing was written through it
+    HardLink, // the file in the inbox's place has another name too: nothing was written to it
+    NotOwned, // the file in the inbox's place belongs to another user: nothing was written to it
+    Failed,   // the file could not be opened or written, or is no regular file (nothing was left behind)
 };
 
 // Appends `text` as one record, under an exclusive lock on the inbox file, creating the file when missing;

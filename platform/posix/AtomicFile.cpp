@@ -1,10 +1,11 @@
 #include "platform/posix/AtomicFile.h"
 
+#include "platform/posix/SafeFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,13 +46,18 @@ struct Temporary {
     int fd = -1;
 };
 
-Temporary createTemporary(const std::filesystem::path& target) {
+Temporary createTemporary(const std::filesystem::path& target, FileMode fileMode) {
     Temporary temp{target, -1};
+    // Only a regular file (or a symbolic link, which is replaced, not followed) is ever replaced.
+    struct stat named {};
+    if (::lstat(target.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+        return temp;
     temp.path += std::string(TemporaryMark) + std::to_string(::getpid()) + "-" +
                  std::to_string(std::random_device{}());
     mode_t mode = 0666;
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    if (fileMode == FileMode::KeepExisting && ::stat(target.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
     temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     return temp;
 }
@@ -90,25 +96,18 @@ bool processRuns(pid_t pid) {
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const Temporary temp = createTemporary(path);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content, FileMode mode) {
+    const Temporary temp = createTemporary(path, mode);
     if (temp.fd < 0) return false;
     return commitTemporary(temp, path, writeAll(temp.fd, content));
 }
 
 bool copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (source < 0) return false;
-    struct stat opened {};
-    if (::fstat(source, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(source);
-        return false;
-    }
-    const Temporary temp = createTemporary(to);
-    if (temp.fd < 0) {
-        ::close(source);
-        return false;
-    }
+    const OpenedFile opened = openForReading(from);
+    if (!opened) return false;
+    const int source = opened.file.get();
+    const Temporary temp = createTemporary(to, FileMode::KeepExisting);
+    if (temp.fd < 0) return false;
     bool copied = true;
     char buffer[64 * 1024];
     for (;;) {
@@ -123,7 +122,6 @@ bool copyFileAtomically(const std::filesystem::path& from, const std::filesystem
             break;
         }
     }
-    ::close(source);
     return commitTemporary(temp, to, copied);
 }
 
@@ -144,17 +142,9 @@ int removeStaleTemporaries(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content;
-    char buffer[64 * 1024];
-    while (content.size() < maxBytes && in) {
-        const std::size_t want = std::min(sizeof buffer, maxBytes - content.size());
-        in.read(buffer, static_cast<std::streamsize>(want));
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    return content;
+    const OpenedFile opened = openForReading(path);
+    if (!opened) return std::nullopt;
+    return readToEnd(opened.file.get(), maxBytes);
 }
 
 } // namespace quorp::platform

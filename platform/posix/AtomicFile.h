@@ -12,7 +12,11 @@ namespace quorp::platform {
 //
 // The temporary file is named "<target>.tmp-<process id>-<random number>", so that one left behind by a
 // process killed in the middle of a save can be told from a save in progress (removeStaleTemporaries).
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+// The new file takes the permissions of the one it replaces, or with FileMode::FromUmask those of any new
+// file (0666 less the umask). A folder, pipe, device or socket in the target's place is never replaced.
+enum class FileMode { KeepExisting, FromUmask };
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                         FileMode mode = FileMode::KeepExisting);
 
 // Replaces `to` with a copy of the regular file `from` in the same way, reading `from` piece by piece.
 // Returns false (and leaves `to` as it was) when `from` cannot be read or `to` cannot be written.
@@ -25,7 +29,8 @@ bool copyFileAtomically(const std::filesystem::path& from, const std::filesystem
 // Returns how many were removed.
 int removeStaleTemporaries(const std::filesystem::path& folder);
 
-// Reads a whole file as bytes, at most maxBytes of it; nothing when it cannot be opened or read.
+// Reads a whole file as bytes, at most maxBytes of it; nothing when it cannot be opened or read, or is not a
+// regular file (openForReading).
 std::optional<std::string> readFileBytes(const std::filesystem::path& path,
                                          std::size_t maxBytes = std::size_t(-1));
 

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorp::platform {
 
-bool readSmallFile(const std::filesystem::path& path, std::string& content, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool readSmallFile(const std::filesystem::path& path, std::string& content, std::size_t maxBytes,
+                   FileRefusal* refusal) {
+    const OpenedFile opened = openForReading(path);
+    if (refusal) *refusal = opened.refusal;
+    if (!opened) return false;
+    const int fd = opened.file.get();
     constexpr std::size_t Piece = 16 * 1024;
     std::size_t size = 0;
     bool ok = true;
@@ -26,8 +28,8 @@ bool readSmallFile(const std::filesystem::path& path, std::string& content, std:
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     content.resize(ok ? size : 0);
+    if (!ok && refusal) *refusal = FileRefusal::Failed;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/posix/XdgAutostart.h"
 
 #include "platform/posix/AtomicFile.h"
+#include "platform/posix/SafeFile.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -83,8 +84,7 @@ XdgAutostart XdgAutostart::fromEnvironment() {
 
 bool XdgAutostart::enable(const std::string& programPath) {
     if (file_.empty()) return false;
-    std::error_code ignored;
-    std::filesystem::create_directories(file_.parent_path(), ignored);
+    createPrivateFolders(file_.parent_path());
     return writeFileAtomically(file_, autostartEntryFor(programPath));
 }
 

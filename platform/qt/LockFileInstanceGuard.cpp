@@ -1,22 +1,23 @@
 #include "platform/qt/LockFileInstanceGuard.h"
 
-#include "platform/posix/InstanceLockPath.h"
+#include <QtGlobal>
 
 namespace quorp::platform {
 
-QString LockFileInstanceGuard::defaultLockPath() {
-    return QString::fromStdString(InstanceLockPathFromEnvironment().string());
-}
-
-LockFileInstanceGuard::LockFileInstanceGuard() : LockFileInstanceGuard(defaultLockPath()) {}
-
-LockFileInstanceGuard::LockFileInstanceGuard(const QString& lockPath)
-    : lock_(std::make_unique<QLockFile>(lockPath)) {
-    lock_->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
-}
+LockFileInstanceGuard::LockFileInstanceGuard(const std::filesystem::path& lockPath) : lock_(lockPath) {}
 
 bool LockFileInstanceGuard::acquire() {
-    return lock_->isLocked() || lock_->tryLock(0);
+    switch (lock_.acquire()) {
+    case InstanceLock::State::Held:
+        return true;
+    case InstanceLock::State::HeldByAnother:
+        return false;
+    case InstanceLock::State::Unusable:
+        break;
+    }
+    qWarning("Quorp cannot use its lock file %s (it is not a regular file of yours); it runs without it",
+             lock_.path().c_str());
+    return true;
 }
 
 } // namespace quorp::platform

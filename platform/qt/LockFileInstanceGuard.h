@@ -1,23 +1,21 @@
 #pragma once
 #include "platform/InstanceGuard.h"
+#include "platform/posix/InstanceLock.h"
 
-#include <QLockFile>
-#include <QString>
-#include <memory>
+#include <filesystem>
 
 namespace quorp::platform {
 
-// One copy per user: a lock file in the user's runtime folder holding the owner's process id. A lock left
-// by a crashed copy is recognised as stale and taken over.
+// One copy per user: the instance lock (InstanceLock) in the user's private runtime folder, or in the
+// program's folder (InstanceLockPath). A lock file that cannot be used (something else stands in its place)
+// is reported on standard error and the program runs without the lock, rather than not at all.
 class LockFileInstanceGuard final : public InstanceGuard {
 public:
-    LockFileInstanceGuard(); // the usual place: $XDG_RUNTIME_DIR/quorp.lock, else /tmp/quorp-<uid>.lock
-    explicit LockFileInstanceGuard(const QString& lockPath);
+    explicit LockFileInstanceGuard(const std::filesystem::path& lockPath);
     bool acquire() override;
-    static QString defaultLockPath();
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    InstanceLock lock_;
 };
 
 } // namespace quorp::platform

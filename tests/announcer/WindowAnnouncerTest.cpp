@@ -2,13 +2,16 @@
 #include "announcer/WindowAnnouncer.h"
 #include "platform/posix/AtomicFile.h"
 #include "tests/support/FakeWindowTitles.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -204,9 +207,76 @@ TEST_F(WindowAnnouncerTest, AListThatIsNoTitleListIsReplacedByTheDefaults) {
         EXPECT_EQ(pass(), Spoken{});
         EXPECT_TRUE(startupRunning);
         EXPECT_EQ(readList(), DefaultWindowListText());
+        // What the user wrote is kept beside it.
+        EXPECT_EQ(platform::readFileBytes(WindowAnnouncer::OldListFile(listFile)), c.bytes);
         pass();
         EXPECT_FALSE(startupRunning);
     }
+}
+
+TEST_F(WindowAnnouncerTest, AListThatCannotBeCopiedAsideIsNotReplaced) {
+    writeList("\"Fonts\"\r\n\"Run\r\n");
+    fs::create_directory(WindowAnnouncer::OldListFile(listFile)); // a folder where the copy would go
+    EXPECT_EQ(pass(), Spoken{});
+    EXPECT_EQ(readList(), "\"Fonts\"\r\n\"Run\r\n");
+}
+
+// Something at the list's place that cannot be read is the user's to mend: it is left exactly as it is, on
+// every pass, and no pass waits on it.
+TEST_F(WindowAnnouncerTest, AListThatIsThereButCannotBeReadIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool needsOrdinaryUser; // root reads files without read permission
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(listFile.c_str(), 0644), 0); }, false},
+        {"a folder", [&] { fs::create_directory(listFile); }, false},
+        {"a link that leads nowhere", [&] { fs::create_symlink(folder.file("nowhere"), listFile); }, false},
+        {"a file without read permission",
+         [&] {
+             writeList("\"Fonts\"\r\n");
+             fs::permissions(folder.path(), fs::perms::all); // the ordinary user may write the folder
+             fs::permissions(listFile, fs::perms::owner_write | fs::perms::others_write);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(listFile);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(listFile.c_str(), &before), 0);
+        auto passes = [&] {
+            bool flag = true;
+            WindowAnnouncer watcher({listFile, desktop, flag, [](const std::string&) {}});
+            for (int i = 0; i < 3; ++i)
+                watcher.CheckWindows();
+            struct stat after {};
+            const bool same = ::lstat(listFile.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
+                              after.st_mode == before.st_mode && after.st_mtime == before.st_mtime;
+            return same && flag && watcher.WindowTitles().empty() ? 0 : 1;
+        };
+        if (c.needsOrdinaryUser) {
+            EXPECT_EQ(quorp::testing::RunAsOrdinaryUser(passes), 0);
+        } else {
+            EXPECT_EQ(passes(), 0);
+        }
+        EXPECT_FALSE(fs::exists(WindowAnnouncer::OldListFile(listFile)));
+        EXPECT_FALSE(fs::exists(folder.file("nowhere")));
+    }
+}
+
+// The defaults get the permissions of any new file, not those of the file they replace.
+TEST_F(WindowAnnouncerTest, TheDefaultsAreWrittenWithTheUmask) {
+    const mode_t umask = ::umask(027);
+    writeList("\"Run\r\n");
+    fs::permissions(listFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+    pass();
+    EXPECT_EQ(readList(), DefaultWindowListText());
+    EXPECT_EQ(fs::status(listFile).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ::umask(umask);
 }
 
 TEST_F(WindowAnnouncerTest, WhatFollowsThe256thTitleIsIgnoredEvenWhenItIsHuge) {

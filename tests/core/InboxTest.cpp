@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -278,6 +279,61 @@ TEST_F(InboxFileTest, ASymbolicLinkInTheInboxsPlaceIsLeftAloneAndReportedOnce) {
     write("\"Hello\"\n");
     EXPECT_EQ(inbox.TakeNext(), "Hello");
     EXPECT_EQ(reports.size(), links);
+}
+
+// A file with another name as well (a notes file hard-linked as the inbox), another user's file and a pipe
+// are not the inbox: neither read, nor emptied, nor written to, and each is reported once while it stays.
+TEST_F(InboxFileTest, AHardLinkAnotherUsersFileOrAPipeInTheInboxsPlaceIsLeftAloneAndReportedOnce) {
+    const auto notes = folder / "notes.txt";
+    const std::string precious = "\"first line of my notes\"\nsecond line\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reported;
+        InboxAppendResult appending;
+    };
+    const bool root = ::geteuid() == 0; // only root can give a file to another user
+    std::vector<Case> cases{
+        {"a hard link", [&] { std::filesystem::create_hard_link(notes, file); }, "hard link",
+         InboxAppendResult::HardLink},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file",
+         InboxAppendResult::Failed},
+    };
+    if (root)
+        cases.push_back({"another user's file",
+                         [&] {
+                             std::filesystem::copy_file(notes, file);
+                             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+                         },
+                         "another user", InboxAppendResult::NotOwned});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(notes, std::ios::binary | std::ios::trunc) << precious;
+        std::vector<std::string> reports;
+        Inbox inbox(file);
+        inbox.setReporter([&](const std::string& line) { reports.push_back(line); });
+        std::filesystem::remove(file);
+        c.make();
+        for (int tick = 0; tick < 5; ++tick)
+            EXPECT_EQ(inbox.TakeNext(), std::nullopt);
+        EXPECT_EQ(AppendToInbox(file, "more"), c.appending);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(c.reported), std::string::npos) << reports[0];
+        std::ifstream in(notes, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), precious);
+        if (std::string(c.name) != "a pipe") {
+            EXPECT_EQ(content(), precious);
+        }
+
+        // Gone and back: reported again.
+        std::filesystem::remove(file);
+        EXPECT_EQ(inbox.TakeNext(), std::nullopt);
+        c.make();
+        EXPECT_EQ(inbox.TakeNext(), std::nullopt);
+        EXPECT_EQ(reports.size(), 2u);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(InboxFileTest, TextAppendedAfterTheReadingIsKeptForTheNextTick) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,27 @@ TEST_F(QuorpSayTest, AnInboxThatIsASymbolicLinkIsNotWrittenThrough) {
     }
     EXPECT_EQ(readFile(target), "keep me\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "missing.txt")));
+}
+
+TEST_F(QuorpSayTest, AnInboxThatIsAHardLinkIsNotWritten) {
+    pretendRunning();
+    const auto notes = root / "notes.txt";
+    std::ofstream(notes, std::ios::binary) << "my notes\n";
+    std::filesystem::create_hard_link(notes, inbox);
+    EXPECT_EQ(say({"Hello"}), InboxFailed);
+    EXPECT_NE(err.str().find("hard link"), std::string::npos) << err.str();
+    EXPECT_EQ(readFile(notes), "my notes\n");
+}
+
+// Whatever stands in the lock's place that is not a lock file of the user's says that quorp is not running,
+// at once: a pipe there must not hold quorp-say up.
+TEST_F(QuorpSayTest, ALockThatIsNoRegularFileMeansNotRunning) {
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    EXPECT_EQ(say({"Hello"}), NotRunning);
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    EXPECT_EQ(say({"Hello"}), NotRunning);
+    EXPECT_FALSE(std::filesystem::exists(inbox));
 }
 
 TEST(TerminalTextToUtf8Test, Utf8StaysOtherTextComesFromTheLocalesCharacterSetOrWindows1252) {

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace quorp::core;
@@ -39,6 +41,56 @@ TEST(ErrorLog, LineHasDateWithoutLeadingZerosAndAppends) {
     ASSERT_TRUE(AppendErrorLog(log, "second"));
     EXPECT_EQ(folder.read("quorperr.log"), "first\nsecond\n");
     EXPECT_FALSE(AppendErrorLog(folder.path() / "missing" / "quorperr.log", "x"));
+}
+
+// The log is written only when it is a regular file of the user's with one name: nothing is appended
+// through a link, a dangling link makes no file where it points (an autostart entry, say), and a pipe
+// never holds the writer up.
+TEST(ErrorLog, OnlyARegularFileOfTheUsersIsAppendedTo) {
+    struct Case {
+        const char* name;
+        std::function<void(const quorp::testing::TempFolder&)> make;
+    };
+    const Case cases[] = {
+        {"a symbolic link",
+         [](const auto& f) { std::filesystem::create_symlink(f.file("notes"), f.file("quorperr.log")); }},
+        {"a dangling link",
+         [](const auto& f) { std::filesystem::create_symlink(f.file("autostart"), f.file("quorperr.log")); }},
+        {"a hard link",
+         [](const auto& f) { std::filesystem::create_hard_link(f.file("notes"), f.file("quorperr.log")); }},
+        {"a pipe", [](const auto& f) { ASSERT_EQ(::mkfifo(f.file("quorperr.log").c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quorp::testing::TempFolder folder;
+        folder.write("notes", "my notes\n");
+        c.make(folder);
+        EXPECT_FALSE(AppendErrorLog(folder.file("quorperr.log"), "a line"));
+        EXPECT_EQ(folder.read("notes"), "my notes\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("autostart")));
+    }
+}
+
+// The log keeps about a mebibyte: a line that would take it past that moves it to quorperr.log.old first.
+TEST(ErrorLog, AFullLogIsMovedAsideOnce) {
+    const quorp::testing::TempFolder folder;
+    const auto log = folder.file("quorperr.log");
+    const std::string line(99, 'x');                              // 100 bytes with its line end
+    const std::size_t perLog = ErrorLogLimit / 100;               // as many as fit
+    const std::string next = std::string(87, 'y') + " next line"; // 98 bytes: one more does not fit
+    for (std::size_t i = 0; i < perLog; ++i)
+        ASSERT_TRUE(AppendErrorLog(log, line));
+    EXPECT_EQ(std::filesystem::file_size(log), perLog * 100);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("quorperr.log.old")));
+    ASSERT_TRUE(AppendErrorLog(log, next));
+    EXPECT_TRUE(folder.read("quorperr.log") == next + "\n");
+    ASSERT_TRUE(std::filesystem::exists(folder.file("quorperr.log.old")));
+    EXPECT_EQ(std::filesystem::file_size(folder.file("quorperr.log.old")), perLog * 100);
+    // Once more full: the older copy goes.
+    for (std::size_t i = 0; i < perLog; ++i)
+        ASSERT_TRUE(AppendErrorLog(log, line));
+    EXPECT_TRUE(folder.read("quorperr.log.old").starts_with(next + "\n"));
+    EXPECT_LE(std::filesystem::file_size(log), ErrorLogLimit);
 }
 
 TEST(PhraseDefaults, EmptyCategoriesGetTheirDefaultAndOnlyThreePhrasesMeanSave) {

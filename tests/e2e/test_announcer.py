@@ -1,6 +1,7 @@
 """The window announcer and the about box of the real program, heard on the recorded sound sink."""
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import time
@@ -78,6 +79,26 @@ class Announcer(unittest.TestCase):
         for (begin, end), at in zip(bursts, opened):
             self.assertTrue(at < begin < at + 2.0, f"heard {bursts}, windows opened at {opened}")
             self.assertTrue(0.4 < end - begin < 2.5, f"'Control Panel' lasted {end - begin:.2f} s")
+
+    def test_a_pipe_named_like_the_window_list_holds_nothing_up(self):
+        """A pipe in the window list's place is no list: the program greets, looks at the list on every tick
+        without waiting on the pipe, leaves it as it is, and SIGTERM ends it after its goodbye."""
+        program = quiet_program()
+        listed = program.path("QuorpWin.CfgFile")
+        os.mkfifo(listed)
+        try:
+            with Recording(self.audio) as sound:
+                program.start().wait_for_tray()
+                self.assertGreater(sound.heard(), 0.1)  # the greeting
+            time.sleep(2)  # some twenty ticks of the scheduler, each of which looks at the list
+            self.assertTrue(program.alive())
+            self.assertTrue(stat.S_ISFIFO(os.lstat(listed).st_mode))
+            with Recording(os.path.join(self.folder, "goodbye.raw")) as farewell:
+                self.assertEqual(program.terminate(timeout=30), 0)
+                self.assertGreater(farewell.heard(timeout=20), 0.1)  # the goodbye
+        finally:
+            program.kill()
+        self.assertTrue(stat.S_ISFIFO(os.lstat(listed).st_mode))
 
     def test_about_box_from_the_tray_says_moof(self):
         program = quiet_program().start()

@@ -543,23 +543,27 @@ const std::string kLockedContent = "[Quorp Settings]\nQuorpOn=OFF\n[Security]\nD
 
 INSTANTIATE_TEST_SUITE_P(
     Places, UnreadableTest,
-    ::testing::Values(UnreadableCase{"Folder", [](const fs::path& p) { fs::create_directory(p); },
-                                     [](const fs::path& p) { return fs::is_directory(p); }},
-                      // Opening a pipe for reading would wait for a writer that never comes.
-                      UnreadableCase{"Pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
-                                     [](const fs::path& p) { return fs::is_fifo(p); }},
-                      UnreadableCase{"NoReadPermission",
-                                     [](const fs::path& p) {
-                                         std::ofstream(p, std::ios::binary) << kLockedContent;
-                                         fs::permissions(p, fs::perms::none);
-                                     },
-                                     [](const fs::path& p) {
-                                         fs::permissions(p, fs::perms::owner_read);
-                                         std::ifstream in(p, std::ios::binary);
-                                         return std::string(std::istreambuf_iterator<char>(in), {}) ==
-                                                kLockedContent;
-                                     },
-                                     false}),
+    ::testing::Values(
+        UnreadableCase{"Folder", [](const fs::path& p) { fs::create_directory(p); },
+                       [](const fs::path& p) { return fs::is_directory(p); }},
+        // Opening a pipe for reading would wait for a writer that never comes.
+        UnreadableCase{"Pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
+                       [](const fs::path& p) { return fs::is_fifo(p); }},
+        // A link that leads nowhere is not the program's to replace by a file.
+        UnreadableCase{
+            "DanglingLink", [](const fs::path& p) { fs::create_symlink(p.string() + ".nowhere", p); },
+            [](const fs::path& p) { return fs::is_symlink(p) && !fs::exists(p.string() + ".nowhere"); }},
+        UnreadableCase{"NoReadPermission",
+                       [](const fs::path& p) {
+                           std::ofstream(p, std::ios::binary) << kLockedContent;
+                           fs::permissions(p, fs::perms::none);
+                       },
+                       [](const fs::path& p) {
+                           fs::permissions(p, fs::perms::owner_read);
+                           std::ifstream in(p, std::ios::binary);
+                           return std::string(std::istreambuf_iterator<char>(in), {}) == kLockedContent;
+                       },
+                       false}),
     NameOf{});
 
 // Limits the size of files this process may write, as a full disk would.

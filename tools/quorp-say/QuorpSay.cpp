@@ -3,13 +3,13 @@
 #include "core/inbox/Inbox.h"
 #include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
+#include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <fstream>
 #include <iconv.h>
 #include <istream>
 #include <ostream>
@@ -26,7 +26,7 @@ Hands TEXT to the running quorp, which speaks it within a moment. Several words 
 blanks. Without TEXT, the text is read from standard input (line ends at its end are dropped).
 
 The text travels through quorp's inbox file quorpin.mip in quorp's folder (the folder of quorp-say
-when it may be written and is not under /usr, else $XDG_DATA_HOME/quorp, as for quorp itself), one
+when it is yours alone and not under /usr, else $XDG_DATA_HOME/quorp, as for quorp itself), one
 quoted line per text, so
 several quick calls are all spoken, one after the other, in order. A double quote cannot travel inside such a line: each one is
 replaced by a single quote. The text goes on as UTF-8: text that is not valid UTF-8 is converted from
@@ -41,7 +41,8 @@ Exit codes:
   1  usage error: unknown option, nothing to say, or a text too long
   2  quorp is not running for this user (nothing was written)
   3  the inbox holds too many texts waiting to be spoken (nothing was written)
-  4  the inbox could not be locked or written, or is a symbolic link (nothing was written)
+  4  the inbox could not be locked or written, or is a symbolic link, a hard link or another
+     user's file (nothing was written)
 )";
 
 bool onlyBlanks(std::string_view text) {
@@ -102,9 +103,12 @@ std::optional<std::string> convertToUtf8(std::string_view text, const std::strin
 } // namespace
 
 std::optional<pid_t> RunningInstance(const std::filesystem::path& lockPath) {
-    std::ifstream lock(lockPath);
-    std::string firstLine;
-    if (!lock || !std::getline(lock, firstLine)) return std::nullopt;
+    // Read safely: a pipe or another user's file in the lock's place says nothing (and cannot hold us up).
+    const platform::OpenedFile lock = platform::openForReading(lockPath);
+    if (!lock || lock.status.st_uid != ::geteuid()) return std::nullopt;
+    const auto content = platform::readToEnd(lock.file.get(), 64);
+    if (!content) return std::nullopt;
+    const std::string firstLine = content->substr(0, content->find('\n'));
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(firstLine.data(), firstLine.data() + firstLine.size(), pid);
     if (error != std::errc{} || end != firstLine.data() + firstLine.size()) return std::nullopt;
@@ -157,16 +161,20 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         return UsageError;
     }
 
-    const std::filesystem::path lockPath =
-        platform::InstanceLockPath(environment.xdgRuntimeDir, environment.uid);
-    if (!RunningInstance(lockPath)) {
-        err << "quorp-say: quorp is not running, so nothing was said. Start quorp and try again.\n";
-        return NotRunning;
-    }
-
     const std::filesystem::path folder =
         platform::chooseProgramFolder(environment.executableFolder, environment.xdgDataHome, environment.home)
             .folder;
+    const std::optional<std::filesystem::path> runtime =
+        platform::PrivateRuntimeFolder(environment.xdgRuntimeDir, environment.uid, false);
+    if ((folder.empty() && !runtime) || !RunningInstance(platform::InstanceLockPath(
+                                            environment.xdgRuntimeDir, environment.uid, folder, false))) {
+        err << "quorp-say: quorp is not running, so nothing was said. Start quorp and try again.\n";
+        return NotRunning;
+    }
+    if (folder.empty()) {
+        err << "quorp-say: quorp's folder is unknown (there is no home folder); nothing was written.\n";
+        return InboxFailed;
+    }
     const std::filesystem::path inbox = folder / core::InboxFileName;
     switch (core::AppendToInbox(inbox, text)) {
     case core::InboxAppendResult::Appended:
@@ -185,6 +193,15 @@ int RunQuorpSay(const std::vector<std::string>& arguments, std::istream& input, 
         err << "quorp-say: " << inbox.string()
             << " is a symbolic link, not quorp's inbox; nothing was written. Remove the link and try "
                "again.\n";
+        return InboxFailed;
+    case core::InboxAppendResult::HardLink:
+        err << "quorp-say: " << inbox.string()
+            << " has another name as well (a hard link), so it is not quorp's inbox; nothing was written. "
+               "Remove it and try again.\n";
+        return InboxFailed;
+    case core::InboxAppendResult::NotOwned:
+        err << "quorp-say: " << inbox.string()
+            << " belongs to another user, so it is not your quorp's inbox; nothing was written.\n";
         return InboxFailed;
     case core::InboxAppendResult::Failed:
         break;

@@ -15,7 +15,7 @@ enum ExitCode : int {
     UsageError = 1,  // unknown option, nothing to say, or a text too long
     NotRunning = 2,  // no quorp runs for this user; nothing was written
     InboxFull = 3,   // too many texts are waiting already; nothing was written
-    InboxFailed = 4, // the inbox could not be locked or written, or is a link; nothing was written
+    InboxFailed = 4, // the inbox could not be locked or written, or is not ours alone; nothing was written
 };
 
 // What quorp-say needs to know of its surroundings; main() reads it from the process.
