@@ -28,6 +28,7 @@
 #include "platform/qt/QtTrayIcon.h"
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
+#include "platform/qt/WindowFit.h"
 #include "platform/x11/X11FullScreenSignal.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
@@ -104,6 +105,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(net::QuorpVersion));
     QApplication::setDesktopFileName(QStringLiteral("quorp"));
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::installMessageBoxTitleFit(&app); // every message box as wide as its title
 
     // The previous-instance test comes before anything else is built: a second copy shows its message and
     // ends, with no timer, engine, inbox or file of its own that could disturb the running copy.
