@@ -70,14 +70,16 @@ void findOverlaps(const QWidget* parent, const QString& where, QStringList& foun
 class WindowsOnScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // One screen of 1280x800 device pixels, with window frames; the scale factor of this run.
+        // One screen of 1280x800 device pixels, with window frames; the scale factor of this run. With
+        // QUORP_TEST_ON_DISPLAY set, the display's own screen instead (a desktop on Xvfb, to look at).
         static QTemporaryFile config;
         if (QApplication::instance() == nullptr) {
             config.open();
             config.write(R"({"windowFrameMargins": true, "screens": [{"name": "screen", "x": 0, "y": 0,
                 "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
             config.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+            if (!qEnvironmentVariableIsSet("QUORP_TEST_ON_DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
             qputenv("QT_SCALE_FACTOR",
                     qgetenv("QUORP_TEST_SCALE").isEmpty() ? "1" : qgetenv("QUORP_TEST_SCALE"));
             static int argc = 1;
@@ -196,6 +198,13 @@ TEST_F(WindowsOnScreenTest, EveryWindowFitsTheScreenAndNothingInItOverlaps) {
         window->show();
         const QString what = QString::fromLatin1(c.name);
         expectOnScreen(window, what);
+        // A picture of the screen for each window, to look at (QUORP_TEST_SHOTS names a folder).
+        if (const QString shots = qEnvironmentVariable("QUORP_TEST_SHOTS"); !shots.isEmpty()) {
+            QTest::qWait(500);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                shots +
+                QStringLiteral("/%1-scale%2.png").arg(what, qEnvironmentVariable("QUORP_TEST_SCALE")));
+        }
         if (qEnvironmentVariableIsSet("QUORP_TEST_SIZES"))
             qInfo() << what << window->frameGeometry() << window->sizeHint() << window->minimumSizeHint()
                     << (window->findChild<QWidget*>(QStringLiteral("scrWindow")) ? "scrolls" : "");
