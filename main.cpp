@@ -29,6 +29,7 @@
 #include "platform/qt/QtTrayIcon.h"
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
+#include "platform/qt/WindowFit.h"
 #include "platform/x11/X11FullScreenSignal.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(net::QuorpVersion));
     QApplication::setDesktopFileName(QStringLiteral("quorp"));
     QApplication::setQuitOnLastWindowClosed(false);
+    ui::installMessageBoxTitleFit(&app); // every message box as wide as its title
 
     // Where the files are comes first, since the lock lies there when the user has no private runtime
     // folder. Without a home folder there is no place of the user's own for them: rather than use a shared

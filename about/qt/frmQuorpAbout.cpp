@@ -1,6 +1,7 @@
 #include "about/qt/frmQuorpAbout.h"
 
 #include "art/ArtCatalogue.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -150,9 +151,7 @@ frmQuorpAbout::frmQuorpAbout(Parts parts, QWidget* parent)
 
     // Fixed size: as wide as the texts read well, as tall as the layout needs for that width.
     lblabout->setMinimumWidth(520);
-    setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::fitAndPlace(this);
     txteula->setReadOnly(true);
     cmdOk->setFocus();
     box_.Load();

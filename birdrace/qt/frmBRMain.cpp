@@ -1,4 +1,6 @@
 #include "birdrace/qt/frmBRMain.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/WindowFit.h"
 
 #include "art/ArtCatalogue.h"
 
@@ -103,6 +105,7 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     setWindowTitle(QString::fromLatin1(GameCaption));
     setAccessibleName(QString::fromLatin1(GameCaption));
     setAttribute(Qt::WA_DeleteOnClose);
+    ui::installListAccessibility();
 
     // Menus.
     QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -169,10 +172,15 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
         label(picTrack, "lblgameover", QString::fromLatin1(GameOverText), QRect(0, 130, TrackWidth, 90));
     lblgameover->setAlignment(Qt::AlignCenter);
     lblgameover->setStyleSheet(QStringLiteral("QLabel { color: #ffe020; background: transparent; }"));
+    // In the middle of the track, between the lanes' names and their mirror on the right.
+    const int overWidth = TrackWidth - 2 * StartX;
     QFont big = lblgameover->font();
-    big.setPointSize(48);
     big.setBold(true);
+    big.setPointSize(48);
+    while (big.pointSize() > 12 && QFontMetrics(big).horizontalAdvance(lblgameover->text()) > overWidth - 8)
+        big.setPointSize(big.pointSize() - 2);
     lblgameover->setFont(big);
+    lblgameover->setGeometry(StartX, 130, overWidth, 90);
 
     fraresults = named(new QGroupBox(QStringLiteral("Race Results"), picTrack), "fraresults",
                        QStringLiteral("Race Results"));
@@ -285,9 +293,7 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     timletsrace->setInterval(1000);
     connect(timletsrace, &QTimer::timeout, this, [this] { act([this] { game_.NagTick(); }); });
 
-    setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::fitAndPlace(this);
     act([this] { game_.Load(); });
 }
 
@@ -337,8 +343,9 @@ void frmBRMain::render() {
             if (index < 0) box->setEditText(text(row.bird));
         }
         box->setEnabled(row.birdEnabled);
-        lblcash[p]->setText(text(row.cash));
-        lblplrmes[p]->setText(text(row.message));
+        const QString player = QStringLiteral("Player %1 ").arg(p + 1);
+        ui::showValue(lblcash[p], player + QStringLiteral("cash"), text(row.cash));
+        ui::showValue(lblplrmes[p], player + QStringLiteral("message"), text(row.message));
         lblplrmes[p]->setVisible(row.messageVisible);
     }
     cmdrace->setEnabled(screen.raceEnabled);
@@ -346,9 +353,9 @@ void frmBRMain::render() {
     cmdBRreset->setEnabled(screen.resetEnabled);
     mnuResetRace->setEnabled(screen.resetEnabled);
     lblgameover->setVisible(screen.gameOverVisible);
-    lblwinbird->setText(text(screen.winBird));
-    lblplacebird->setText(text(screen.placeBird));
-    lblshowbird->setText(text(screen.showBird));
+    ui::showValue(lblwinbird, QStringLiteral("Winner"), text(screen.winBird));
+    ui::showValue(lblplacebird, QStringLiteral("Place"), text(screen.placeBird));
+    ui::showValue(lblshowbird, QStringLiteral("Show"), text(screen.showBird));
     const bool resultsWereHidden = fraresults->isHidden();
     fraresults->setVisible(screen.resultsVisible);
     if (screen.resultsVisible && resultsWereHidden) cmdcontinue->setFocus();

@@ -1,6 +1,8 @@
 #include "net/qt/frmNetStat.h"
 
 #include "net/NetState.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -34,7 +36,7 @@ frmNetStat::frmNetStat(QWidget* parent)
 }
 
 void frmNetStat::setStatus(const QString& status) {
-    lblnetstat->setText(status);
+    ui::showValue(lblnetstat, QStringLiteral("Network status"), status);
 }
 
 void frmNetStat::setProgress(int value) {
@@ -43,11 +45,7 @@ void frmNetStat::setProgress(int value) {
 
 void frmNetStat::centreOnScreen() {
     adjustSize();
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    ui::fitAndPlace(this);
 }
 
 } // namespace quorp::net

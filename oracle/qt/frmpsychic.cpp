@@ -1,4 +1,5 @@
 #include "oracle/qt/frmpsychic.h"
+#include "platform/qt/WindowFit.h"
 
 #include "art/ArtCatalogue.h"
 
@@ -14,7 +15,8 @@
 namespace quorp::oracle {
 
 namespace {
-constexpr int Width = 480, Height = 400;
+// The window's size, and its smallest height on a small screen: the question box and "CLOSE" still show.
+constexpr int Width = 480, Height = 400, MinHeight = 240;
 } // namespace
 
 frmpsychic::frmpsychic(Parts parts, QWidget* parent)
@@ -25,7 +27,8 @@ frmpsychic::frmpsychic(Parts parts, QWidget* parent)
     setWindowTitle(QString::fromLatin1(WindowCaption));
     setAccessibleName(QString::fromLatin1(WindowCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(Width, Height);
+    resize(Width, Height);
+    setMinimumSize(Width, MinHeight);
     background_ = art::picture(QStringLiteral("psychicback"));
 
     const QString ask = QString::fromLatin1(AskCaption);
@@ -61,11 +64,10 @@ frmpsychic::frmpsychic(Parts parts, QWidget* parent)
     cmdclose = new QPushButton(QString::fromLatin1(CloseCaption), this);
     cmdclose->setObjectName(QStringLiteral("cmdclose"));
     cmdclose->setAccessibleName(QString::fromLatin1(CloseCaption));
-    cmdclose->setGeometry(Width - 110, Height - 42, 94, 30);
+    cmdclose->setGeometry(Width - 110, Height - 42, 94, 30); // kept at the bottom right by resizeEvent
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::fitAndPlace(this);
     selectWholeQuestion();
     txtask->setFocus();
 }
@@ -87,6 +89,10 @@ void frmpsychic::Submit() {
     }
     selectWholeQuestion();
     if (psychic_) psychic_(submission.say);
+}
+
+void frmpsychic::resizeEvent(QResizeEvent*) {
+    cmdclose->move(width() - 110, height() - 42);
 }
 
 void frmpsychic::paintEvent(QPaintEvent*) {

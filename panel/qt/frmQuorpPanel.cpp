@@ -3,6 +3,8 @@
 #include "animation/FrameSet.h"
 #include "animation/qt/QtAnimation.h"
 #include "art/ArtCatalogue.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -153,6 +155,7 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
     setWindowTitle(qs(PanelTitle));
     setAccessibleName(qs(PanelTitle));
     setAttribute(Qt::WA_DeleteOnClose);
+    ui::installListAccessibility();
     setModal(false);
 
     buildHeader();
@@ -192,9 +195,8 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
     layout->addLayout(buttons);
 
     connectHandlers();
-    setFixedSize(sizeHint().expandedTo(QSize(480, 0)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setMinimumWidth(480);
+    ui::fitAndPlace(this);
     QuorpTab->setFocus(); // the arrow keys go from tab to tab
     fillControls();
 }
@@ -235,11 +237,14 @@ void frmQuorpPanel::buildSettingsFrame() {
     lblrateinc = named(new QLabel(fraSettings), "lblrateinc", {});
     sldpitch = slider(fraSettings, "sldpitch", QStringLiteral("Pitch:"), PitchMin, PitchMax, PitchMiddle);
 
+    // The switches in rows of two (the long ones take a row each), the sliders below them.
     auto* layout = new QGridLayout(fraSettings);
     QCheckBox* boxes[] = {chkquorpon, chkontop,  chkcaptions, chkinterrupt,    chktimeannounce,
                           chkspkwin,  chkInIdle, chkstartup,  chkQuietWhenBusy};
-    for (int i = 0; i < 9; ++i)
-        layout->addWidget(boxes[i], i / 2, i % 2);
+    constexpr int Columns = 2;
+    const int boxRows = (static_cast<int>(std::size(boxes)) + Columns - 1) / Columns;
+    for (int i = 0; i < static_cast<int>(std::size(boxes)); ++i)
+        layout->addWidget(boxes[i], i / Columns, i % Columns);
     int row = 0;
     struct SliderRow {
         const char* caption;
@@ -263,8 +268,8 @@ void frmQuorpPanel::buildSettingsFrame() {
         ++row;
     }
     sliders->setColumnStretch(1, 1);
-    layout->addLayout(sliders, 4, 0, 1, 2);
-    layout->setRowStretch(5, 1);
+    layout->addLayout(sliders, boxRows, 0, 1, Columns);
+    layout->setRowStretch(boxRows + 1, 1);
     frames_->addWidget(fraSettings);
 }
 
@@ -343,7 +348,8 @@ void frmQuorpPanel::buildPositionFrame() {
         {optlowerright, "optlowerright", "Lower right", size.width() - 30, size.height() - 48},
     };
     for (const Corner& c : corners) {
-        c.button = named(new QRadioButton(screen), c.name, qs(c.caption));
+        // On the picture, inside it: the corners of the screen it shows.
+        c.button = named(new QRadioButton(imgquorppos), c.name, qs(c.caption));
         c.button->setToolTip(qs(c.caption));
         c.button->move(c.x, c.y);
     }

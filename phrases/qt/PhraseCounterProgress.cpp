@@ -1,4 +1,5 @@
 #include "phrases/qt/PhraseCounterProgress.h"
+#include "platform/qt/Accessible.h"
 
 #include "phrases/qt/frmPhraseCounter.h"
 
@@ -29,7 +30,7 @@ void PhraseCounterProgress::close() {
 }
 
 void PhraseCounterProgress::repaintCount() {
-    window_->lblcount->setText(QString::number(count_));
+    ui::showValue(window_->lblcount, QStringLiteral("Phrases loaded so far"), QString::number(count_));
     window_->repaint();
     // A window that has just been shown can only be drawn on once the window system has mapped and
     // exposed it, which arrives as an event: let the window system's events through, but not the user's

@@ -1,4 +1,5 @@
 #include "phrases/qt/frmPhraseCounter.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -71,10 +72,7 @@ frmPhraseCounter::frmPhraseCounter(QWidget* parent)
     row->addWidget(imgquorp);
     row->addLayout(texts, 1);
 
-    setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    ui::fitAndPlace(this);
 }
 
 void frmPhraseCounter::closeEvent(QCloseEvent* event) {

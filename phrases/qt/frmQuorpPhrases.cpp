@@ -5,6 +5,8 @@
 #include "phrases/PhraseFile.h"
 #include "phrases/PhraseImport.h"
 #include "platform/posix/AtomicFile.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/WindowFit.h"
 #include "speech/qt/frmQuorpXML.h"
 
 #include <QCloseEvent>
@@ -73,6 +75,7 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorp Phrases"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
+    ui::installListAccessibility();
 
     fraphrases = named(new QGroupBox(QStringLiteral("Edit Phrases"), this), "fraphrases",
                        QStringLiteral("Edit Phrases"));
@@ -153,9 +156,7 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
     }
     showCategory();
 
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::fitAndPlace(this);
 }
 
 PhraseList* frmQuorpPhrases::shownList() {
@@ -172,7 +173,7 @@ void frmQuorpPhrases::showCategory() {
     lstphrases->clear();
     const PhraseList* list = shownList();
     if (list == nullptr) return;
-    lblphrasecount->setText(qt(CountText(list->count())));
+    ui::showValue(lblphrasecount, QStringLiteral("Number of phrases"), qt(CountText(list->count())));
     for (const std::string& text : list->texts)
         lstphrases->addItem(qt(text));
 }

@@ -1,4 +1,5 @@
 #include "reader/qt/frmQuorpSpeak.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -123,9 +124,7 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     connect(txturl, &QLineEdit::returnPressed, this, &frmQuorpSpeak::Go);
     connect(cmdbrwse, &QPushButton::clicked, this, &frmQuorpSpeak::Browse);
 
-    setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::fitAndPlace(this);
 
     txtspeak->selectAll();
     txtspeak->setFocus();

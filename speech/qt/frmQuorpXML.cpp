@@ -1,4 +1,5 @@
 #include "speech/qt/frmQuorpXML.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,7 +48,11 @@ QSlider* slider(QWidget* parent, const char* name, const char* what, int maximum
 
 } // namespace
 
-frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent) : QWidget(parent, Qt::Window), p_(std::move(parts)) {
+// A tool window of its owner (the phrase editor): over it, without a taskbar entry of its own, fixed in size.
+frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      p_(std::move(parts)) {
     setObjectName(QStringLiteral("frmQuorpXML"));
     setWindowTitle(QStringLiteral("Advanced (XML)"));
     setAccessibleName(windowTitle());
@@ -117,13 +122,16 @@ frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent) : QWidget(parent, Qt::Win
     connect(cmdtest, &QPushButton::clicked, this, &frmQuorpXML::test);
     connect(cmdOk, &QPushButton::clicked, this, &frmQuorpXML::ok);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
-    // Spelling letter by letter leaves no room for a pronunciation of its own.
-    connect(chkspell, &QCheckBox::clicked, this, [this](bool ticked) {
+    // Spelling letter by letter leaves no room for a pronunciation of its own. The rules follow the boxes'
+    // state, however it changes: a click, a key, or a screen reader's toggle.
+    connect(chkspell, &QCheckBox::toggled, this, [this](bool ticked) {
         if (ticked) chkphonemes->setChecked(false);
         chkphonemes->setEnabled(!ticked);
     });
     for (auto [box, value] : {std::pair{chkvol, sldvolume}, {chkrate, sldrate}, {chkpitch, sldpitch}})
-        connect(box, &QCheckBox::clicked, value, &QSlider::setEnabled);
+        connect(box, &QCheckBox::toggled, value, &QSlider::setEnabled);
+
+    ui::fitAndPlace(this, parent);
 }
 
 frmQuorpXML::~frmQuorpXML() {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace quorp::ui {
+
+// Shows a value in a label and keeps what a screen reader reads in step with it: the label's accessible
+// name is what the value is followed by the value ("Player 1 cash: $100"), or only what it is while there
+// is no value.
+void showValue(QLabel* label, const QString& caption, const QString& value);
+
+// Lists (combo boxes) that carry an accessible name of their own give it to screen readers as their name,
+// and their current entry as their value; by default the toolkit names a list after its current entry on
+// this desktop. Installed once for the program; windows with lists call it as they open.
+void installListAccessibility();
+
+} // namespace quorp::ui
