@@ -68,7 +68,9 @@ OpenedFile openForWriting(const std::filesystem::path& path, WriteOpening how) {
     OpenedFile result = examined(fd);
     if (!result) return result;
     if (result.status.st_uid != ::geteuid()) return refused(FileRefusal::NotOwned);
-    if (how.singleLink && result.status.st_nlink != 1) return refused(FileRefusal::HardLink);
+    // No name at all (0) is a file just replaced under this one's name, not a second name: callers that
+    // care see that it is no longer the file at `path` and open again.
+    if (how.singleLink && result.status.st_nlink > 1) return refused(FileRefusal::HardLink);
     return result;
 }
 
