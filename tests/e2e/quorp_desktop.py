@@ -332,3 +332,37 @@ class Recording:
         if begin is not None:
             found.append((begin * window_ms / 1000, (len(loud) - quiet) * window_ms / 1000))
         return found
+
+
+class AccessibilityBus:
+    """A session bus of its own on which the program offers its windows to screen readers (AT-SPI), read
+    through the system's Python (tests/e2e/accessible.py). Give `env` to the program."""
+
+    READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessible.py")
+
+    def __enter__(self):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = self.daemon.stdout.readline().strip()
+        self.env = {"DBUS_SESSION_BUS_ADDRESS": address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        return self
+
+    def __exit__(self, *exc):
+        self.daemon.terminate()
+        self.daemon.wait()
+
+    def _reader(self, *args):
+        return subprocess.run(["/usr/bin/python3", self.READER, *args], env=dict(os.environ, **self.env),
+                              capture_output=True, text=True, timeout=60)
+
+    def names(self, pid):
+        """Every accessible object's name, with whether it shows (a name may stand more than once)."""
+        result = self._reader("names", str(pid))
+        return [(name, showing == "1") for name, _, showing in
+                (line.rpartition("\t") for line in result.stdout.splitlines())]
+
+    def showing(self, pid):
+        return {name for name, shows in self.names(pid) if shows}
+
+    def focus(self, pid, name):
+        return self._reader("focus", str(pid), name).returncode == 0

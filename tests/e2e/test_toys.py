@@ -7,7 +7,8 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window, main, wait_until
+from quorp_desktop import (AccessibilityBus, Quorp, Recording, choose_from_tray_menu, ensure_desktop, find_window,
+                           main, wait_until)
 
 # No random phrases and no hourly time: what is heard is what the test does.
 SETTINGS = b"[Quorp Settings]\r\nQuorpOn=OFF\r\nTimeAnnounce=OFF\r\nInterrupt=ON\r\n"
@@ -19,8 +20,8 @@ GAME_ENTRY = ["Down"] * 8
 RESULTS_BORDER = (0xFF, 0xD0, 0x40)
 
 
-def quiet_program():
-    program = Quorp()
+def quiet_program(env=None):
+    program = Quorp(env=env)
     for name, content in (("quorp.ini", SETTINGS), ("phrases.phraseFile", PHRASES)):
         with open(program.path(name), "wb") as file:
             file.write(content)
@@ -157,6 +158,61 @@ class Toys(unittest.TestCase):
         self.assertEqual(len(remark), 1, f"heard {bursts}, continued at {continued:.2f}")
         self.assertTrue(remark[0][0] < continued + 1.5, f"the after-race remark heard at {remark[0]}")
 
+
+    def test_the_end_of_a_game_shows_its_box_over_a_cleared_track(self):
+        """Everything on one bird, race after race, until the player is broke: the game-over box then stands
+        over a track without the results and the messages, as a screen reader and the screen show it."""
+        with AccessibilityBus() as bus:
+            program = quiet_program(bus.env).start()
+            try:
+                program.wait_for_tray()
+                pid = program.process.pid
+                time.sleep(0.5)
+                choose_from_tray_menu(pid, *GAME_ENTRY)
+                window = wait_until(lambda: find_window("Zudu Rozo!"), 10, "the game window")
+                time.sleep(2.5)  # "Welcome to the Zudu Rozo."
+                subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True)
+                key("F2")
+                type_text("Ann")
+
+                def cash():
+                    for name in bus.showing(pid):
+                        if name.startswith("Player 1 cash: $ "):
+                            return name.rpartition(" ")[2]
+                    return None
+
+                broke = False
+                for _ in range(12):
+                    money = wait_until(cash, 20, "player 1's cash")
+                    self.assertTrue(bus.focus(pid, "Player 1 bet"), "the bet box takes the focus")
+                    key("ctrl+a")
+                    type_text(money)
+                    key("Tab", "Down", "F5")
+                    shown = wait_until(lambda: {"Race Results", "Player 1 message: TIED RACE!"} & bus.showing(pid),
+                                       40, "the race's end")
+                    if "Race Results" not in shown:
+                        key("F6")  # a tied race: new birds, and the same bet again
+                        continue
+                    broke = "Player 1 message: Ann GAME OVER!" in bus.showing(pid)
+                    key("Return")  # "Click to Continue" has the focus
+                    if broke:
+                        break
+                    time.sleep(1)
+                self.assertTrue(broke, "Ann never went broke")
+
+                box = wait_until(lambda: find_window("GAME OVER!"), 20, "the game-over box")
+                shot = screenshot(window, os.path.join(self.shots, "race-game-over.png"))
+                print(f"game over: {shot}")
+                showing = bus.showing(pid)
+                self.assertNotIn("Race Results", showing)
+                self.assertFalse([name for name in showing if name.startswith("Player 1 message")], showing)
+                self.assertIn("GAME OVER!", showing)
+                self.assertLess(longest_run_of(shot, RESULTS_BORDER), 100, "the results frame under the box")
+                subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
+                key("Return")
+                wait_until(lambda: not find_window("GAME OVER!"), 10, "the box to close")
+            finally:
+                program.terminate()
 
 if __name__ == "__main__":
     main()
