@@ -7,6 +7,7 @@
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/qt/CharacterAnimator.h"
+#include "core/qt/TrayMenuEntries.h"
 #include "core/qt/frmQuorpMain.h"
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
@@ -50,8 +51,18 @@
 #include <memory>
 
 using namespace quorp;
+using core::MenuEntry;
 
 namespace {
+
+// The tool windows are one of each kind at a time: the one there is (made by `make` when there is none, or
+// it was closed) is shown in front with the focus.
+template <typename Window, typename Make> void openOrRaise(QPointer<Window>& window, Make make) {
+    if (!window) window = make();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 // What the scheduler's tick calls out to.
 class CharacterActions final : public core::SchedulerActions {
@@ -156,16 +167,12 @@ int main(int argc, char* argv[]) {
     // The one socket, and the update check on the tray menu. Only tests point the check at another host.
     net::NetState netState;
     net::QuorpNet net(netState, pump, clock, {}, &window);
-    window.setSocketCloser([&] {
-        net.cancel(); // a fetch waiting further down the stack returns
-        net.closeSocket();
-    });
     pipeline.onStrayCloser = [&] { net.addNetTicks(net::NetFilterStep); };
     net::QtMessageBoxes messageBoxes;
     net::DesktopUrlOpener browser;
     net::UpdateChecker updates(net, messageBoxes, browser,
                                net::UpdateHostFor(std::getenv(net::UpdateHostTestVariable)));
-    window.setMenuHandler(QStringLiteral("mnuupdchk"), [&] { updates.CheckForUpdates(); });
+    window.setMenuHandler(MenuEntry::CheckForUpdates, [&] { updates.CheckForUpdates(); });
 
     // The weather report, from the tray menu (with the status window) and from the scheduler (without).
     // Only tests point it at another host.
@@ -174,8 +181,7 @@ int main(int argc, char* argv[]) {
         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable)));
     weather::WeatherReporter weather(
         {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount, weatherSource});
-    window.setMenuHandler(QStringLiteral("mnuWeather"),
-                          [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
+    window.setMenuHandler(MenuEntry::Weather, [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
 
     // The desktop's window titles follow the X server's reports, read when its connection has something.
     platform::X11WindowTitles windowTitles;
@@ -206,23 +212,21 @@ int main(int argc, char* argv[]) {
 
     // The about box, one at a time, from the tray menu.
     QPointer<about::frmQuorpAbout> aboutBox;
-    window.setMenuHandler(QStringLiteral("mnuAbout"), [&] {
-        if (!aboutBox)
-            aboutBox = new about::frmQuorpAbout({{mod, [&](const std::string& text) { pipeline.Speak(text); },
-                                                  [&] { pipeline.RandSay(); }, [&] { window.loadFrames(); }},
-                                                 [&](const std::string& url) { browser.openUrl(url); }});
-        aboutBox->show();
-        aboutBox->raise();
-        aboutBox->activateWindow();
+    window.setMenuHandler(MenuEntry::About, [&] {
+        openOrRaise(aboutBox, [&] {
+            return new about::frmQuorpAbout({{mod, [&](const std::string& text) { pipeline.Speak(text); },
+                                              [&] { pipeline.RandSay(); }, [&] { window.loadFrames(); }},
+                                             [&](const std::string& url) { browser.openUrl(url); }});
+        });
     });
 
     // The phrase editor, one at a time, from the tray menu; what it keeps lives as long as the program. The
     // markup editor it opens shows the phonemes the engine reports while it converts a text.
     phrases::PhraseEditorState phraseEditorState;
     QPointer<phrases::frmQuorpPhrases> phraseEditor;
-    window.setMenuHandler(QStringLiteral("mnuphrases"), [&] {
-        if (!phraseEditor)
-            phraseEditor = new phrases::frmQuorpPhrases(
+    window.setMenuHandler(MenuEntry::Phrases, [&] {
+        openOrRaise(phraseEditor, [&] {
+            return new phrases::frmQuorpPhrases(
                 {mod.PhraseBook, phraseEditorState, mod.Settings.QuorpOn, mod.PhonemeCapture,
                  mod.ProgramFolder, clock, [&](const std::string& text) { pipeline.Speak(text); },
                  [&] { window.hideCharacter(); }, [&](bool enabled) { window.setSchedulerEnabled(enabled); },
@@ -231,9 +235,7 @@ int main(int argc, char* argv[]) {
                      core::ApplyPhraseDefaults(mod.PhraseBook); // never left without a phrase to say
                  },
                  [&](const std::string& text) { pipeline.SpeakMarkup(text); }});
-        phraseEditor->show();
-        phraseEditor->raise();
-        phraseEditor->activateWindow();
+        });
     });
     window.setPhonemeCaptureHandler([&](const std::string& captured) {
         if (phraseEditor && phraseEditor->markupEditor())
@@ -243,40 +245,39 @@ int main(int argc, char* argv[]) {
     // The control panel, one at a time, from the tray menu (which DisablePanel turns off).
     platform::XdgAutostart autostart = platform::XdgAutostart::fromEnvironment();
     QPointer<panel::frmQuorpPanel> controlPanel;
-    window.setMenuHandler(QStringLiteral("mPopSysPanel"), [&] {
-        if (!controlPanel) {
+    window.setMenuHandler(MenuEntry::ControlPanel, [&] {
+        openOrRaise(controlPanel, [&] {
             const std::filesystem::path ini = mod.file(core::SettingsFileName);
             panel::ControlPanel::Parts parts{
-                mod,
-                random,
-                [&](const std::string& text) { pipeline.Speak(text); },
-                [&] { pipeline.RandSay(); },
-                [&mod, &window, ini] { settings::LoadSettings(ini, mod.Settings, window); },
-                [&mod, ini] { return settings::SaveSettings(ini, mod.Settings); },
-                [&] { window.loadFrames(); },
-                [&] { animator.PlaceCharacter(); },
-                [&] { voice.InitVoice(); },
-                [&] { return voice.VoicePop(); },
-                [&] { return voice.IsMicrosoftVoice(); },
-                [&](int alpha) {
-                    window.clearOpacity();
-                    window.setOpacity(alpha);
-                },
-                [&](std::uint32_t colour) { window.setBackColor(colour); },
-                [&](const std::string& zipCode) { weather.WeatherQuorpShown(zipCode); },
-                [&](const std::string& url) { browser.openUrl(url); },
-                [&] {
-                    core::TimeText(clock.localNow(), mod.Time);
-                    return mod.Time.TimeSpoken;
-                },
-                autostart,
-                QCoreApplication::applicationFilePath().toStdString(),
-                weatherSource.siteAddress()};
-            controlPanel = new panel::frmQuorpPanel({std::move(parts), net::QuorpVersion, {}});
-        }
-        controlPanel->show();
-        controlPanel->raise();
-        controlPanel->activateWindow();
+                .mod = mod,
+                .random = random,
+                .speak = [&](const std::string& text) { pipeline.Speak(text); },
+                .randSay = [&] { pipeline.RandSay(); },
+                .loadSettings = [&mod, &window, ini] { settings::LoadSettings(ini, mod.Settings, window); },
+                .saveSettings = [&mod, ini] { return settings::SaveSettings(ini, mod.Settings); },
+                .loadFrames = [&] { window.loadFrames(); },
+                .placeCharacter = [&] { animator.PlaceCharacter(); },
+                .initVoice = [&] { voice.InitVoice(); },
+                .voicePop = [&] { return voice.VoicePop(); },
+                .isMarkupVoice = [&] { return voice.IsMicrosoftVoice(); },
+                .applyOpacity =
+                    [&](int alpha) {
+                        window.clearOpacity();
+                        window.setOpacity(alpha);
+                    },
+                .setBackColor = [&](std::uint32_t colour) { window.setBackColor(colour); },
+                .weatherReport = [&](const std::string& zipCode) { weather.WeatherQuorpShown(zipCode); },
+                .openUrl = [&](const std::string& url) { browser.openUrl(url); },
+                .timeSpoken =
+                    [&] {
+                        core::TimeText(clock.localNow(), mod.Time);
+                        return mod.Time.TimeSpoken;
+                    },
+                .autostart = autostart,
+                .programPath = QCoreApplication::applicationFilePath().toStdString(),
+                .weatherSite = weatherSource.siteAddress()};
+            return new panel::frmQuorpPanel({std::move(parts), net::QuorpVersion, {}});
+        });
     });
 
     // The toys, one window of each at a time, from the tray menu (DisableGames switches both entries off).
@@ -287,37 +288,34 @@ int main(int argc, char* argv[]) {
             if (psychicBox) psychicBox->activateWindow();
         });
     };
-    window.setMenuHandler(QStringLiteral("mnupsyquorp"), [&] {
-        if (!psychicBox) psychicBox = new oracle::frmpsychic({oracle, psychic});
-        psychicBox->show();
-        psychicBox->raise();
-        psychicBox->activateWindow();
+    window.setMenuHandler(MenuEntry::Psychic, [&] {
+        openOrRaise(psychicBox, [&] { return new oracle::frmpsychic({oracle, psychic}); });
         psychic(oracle::OpeningText);
     });
     birdrace::GameMemory gameMemory;
     QPointer<birdrace::frmBRMain> gameWindow;
-    window.setMenuHandler(QStringLiteral("mnuGames"), [&] {
-        if (!gameWindow)
-            gameWindow = new birdrace::frmBRMain(
+    window.setMenuHandler(MenuEntry::Games, [&] {
+        openOrRaise(gameWindow, [&] {
+            return new birdrace::frmBRMain(
                 {random, gameMemory, [&](const std::string& text) { pipeline.Speak(text); }});
-        gameWindow->show();
-        gameWindow->raise();
-        gameWindow->activateWindow();
+        });
     });
 
     // The Say it window, one at a time, and the clipboard read aloud, from the tray menu.
     QPointer<reader::frmQuorpSpeak> sayItWindow;
-    window.setMenuHandler(QStringLiteral("mnusayit"), [&] {
-        if (!sayItWindow)
-            sayItWindow = new reader::frmQuorpSpeak(
-                {mod.MayInterrupt, [&](const std::string& text) { pipeline.SAYIT(text); },
-                 [&](const std::string& url) { browser.openUrl(url); }, net});
-        sayItWindow->show();
-        sayItWindow->raise();
-        sayItWindow->activateWindow();
-        pipeline.SAYIT("Say It!");
+    auto sayIt = [&](const std::string& text) {
+        pipeline.SAYIT(text, [&] {
+            if (sayItWindow && sayItWindow->isVisible()) sayItWindow->activateWindow();
+        });
+    };
+    window.setMenuHandler(MenuEntry::SayIt, [&] {
+        openOrRaise(sayItWindow, [&] {
+            return new reader::frmQuorpSpeak(
+                {mod.MayInterrupt, sayIt, [&](const std::string& url) { browser.openUrl(url); }, net});
+        });
+        sayIt("Say It!");
     });
-    window.setMenuHandler(QStringLiteral("mnureadclip"), [&] { pipeline.Speak(reader::ClipboardText()); });
+    window.setMenuHandler(MenuEntry::ReadClipboard, [&] { pipeline.Speak(reader::ClipboardText()); });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer, passingOverWindows);
     platform::X11IdleSource idle(clock);
@@ -357,16 +355,20 @@ int main(int argc, char* argv[]) {
         qInfo("Tray tip: %s", tip.c_str());
     };
     actions.onQuietHourEnded = [&] { showTip(core::TrayTip); };
-    window.setMenuHandler(QStringLiteral("mnuQuietHour"), [&] {
+    window.setMenuHandler(MenuEntry::QuietHour, [&] {
         const auto until = scheduler.ToggleQuietHour();
         showTip(until ? core::QuietTip(*until) : core::TrayTip);
     });
 
-    core::QuorpLife life({mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress});
+    core::QuorpLife life(
+        {mod, window, tray, voice, pipeline, random, clock, pump, window, phraseProgress, [&] {
+             net.cancel(); // a fetch waiting further down the stack returns
+             net.closeSocket();
+         }});
     tray.setClickHandler(
         [&](platform::TrayButton button, platform::KeyModifiers keys) { life.OnTrayClick(button, keys); });
     window.setPictureClickHandler([&] { life.OnPictureClick(); });
-    window.setMenuHandler(QStringLiteral("mPopSysExit"), [&] { life.ShutDown(); });
+    window.setMenuHandler(MenuEntry::Exit, [&] { life.ShutDown(); });
 
     // SIGTERM, SIGINT and the end of the desktop session end the program the same way as "Exit".
     platform::UnixSignalWatcher signalWatcher([&] { life.ShutDown(); });

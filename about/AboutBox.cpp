@@ -51,16 +51,20 @@ const std::array<Link, 5> Links = {{
     {"lblorrinpage", "Orrin Tubb", "https://www.quorp.example/people/orrin/"},
 }};
 
+AboutBox::~AboutBox() {
+    if (interrupt_) interrupt_->keep();
+}
+
 void AboutBox::Load() {
-    SavedInterrupt = p_.mod.MayInterrupt;
-    p_.mod.MayInterrupt = true;
+    if (interrupt_) interrupt_->keep();
+    interrupt_.emplace(p_.mod.MayInterrupt, true);
     p_.speak(LoadText);
 }
 
 void AboutBox::OkClick() {
     p_.mod.MayInterrupt = true;
     p_.speak(MoofText);
-    p_.mod.MayInterrupt = SavedInterrupt;
+    if (interrupt_) interrupt_->restore();
 }
 
 void AboutBox::ReadEulaClick(const std::string& licence) {

@@ -1,8 +1,10 @@
 #pragma once
+#include "core/InterruptOverride.h"
 #include "core/QuorpMod.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorp::about {
@@ -41,6 +43,10 @@ public:
         std::function<void()> loadFrames;              // rebuilds the character's frames for Settings.Style
     };
     explicit AboutBox(Parts parts) : p_(std::move(parts)) {}
+    // The box closed without "Moof!" leaves MayInterrupt as it is then.
+    ~AboutBox();
+    AboutBox(const AboutBox&) = delete;
+    AboutBox& operator=(const AboutBox&) = delete;
 
     // The box is loaded: it cuts into whatever is being said, whatever the settings say.
     void Load();
@@ -52,10 +58,9 @@ public:
     // The author's picture: the hidden style for this run (the settings file is not written), and a credit.
     void AuthorClick();
 
-    bool SavedInterrupt = true;
-
 private:
     Parts p_;
+    std::optional<core::InterruptOverride> interrupt_; // from loading until "Moof!"
 };
 
 } // namespace quorp::about

@@ -23,7 +23,7 @@ public:
     void setBackColor(std::uint32_t) override {}
     void clearOpacity() override {}
     void setOpacity(int) override {}
-    void setMenuEntryEnabled(const std::string&, bool) override {}
+    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
 };
 
 struct Fixture {

@@ -21,7 +21,7 @@ public:
     void setBackColor(std::uint32_t) override {}
     void clearOpacity() override {}
     void setOpacity(int) override {}
-    void setMenuEntryEnabled(const std::string&, bool) override {}
+    void setSecuritySwitches(const SecuritySwitches&) override {}
 };
 
 fs::path benchFile(const std::string& name, const std::string& content) {

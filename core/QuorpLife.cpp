@@ -85,7 +85,7 @@ void QuorpLife::Goodbye() {
     QuorpMod& mod = p_.mod;
     p_.tray.remove();
     if (mod.VoiceFailed) return;
-    p_.window.closeSocket();
+    if (p_.closeSocket) p_.closeSocket();
     const int count = mod.PhraseBook.goodbyes.count();
     if (count > 0) {
         const std::string goodbye = mod.PhraseBook.goodbyes.phrase(p_.random.drawIndex(count));

@@ -25,8 +25,7 @@ public:
     virtual void bringToForeground() = 0;
     virtual void setSchedulerEnabled(bool enabled) = 0;
     virtual void closeToolWindows() = 0; // every window of the program but the main one
-    virtual void closeSocket() = 0;
-    virtual void quit() = 0; // ends the event loop; the process then ends
+    virtual void quit() = 0;             // ends the event loop; the process then ends
 };
 
 // Fills empty categories with their default phrase; true when the book then holds exactly three phrases,
@@ -49,6 +48,7 @@ public:
         platform::EventPump& pump;
         settings::SettingsEffects& settingsEffects;
         phrases::LoadProgress& phraseProgress;
+        std::function<void()> closeSocket; // before the goodbye: ends a fetch and closes the shared socket
     };
     explicit QuorpLife(Parts parts);
 

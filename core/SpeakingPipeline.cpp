@@ -77,7 +77,7 @@ void SpeakingPipeline::speak(const std::string& text, int markupFlags) {
     if (wasFailed) window_.hideCharacter();
 }
 
-void SpeakingPipeline::SAYIT(const std::string& text) {
+void SpeakingPipeline::SAYIT(const std::string& text, const std::function<void()>& focusSayIt) {
     window_.clearCaption();
     const std::string rewritten = RewriteForSpeech(text);
     try {
@@ -86,7 +86,7 @@ void SpeakingPipeline::SAYIT(const std::string& text) {
         // The Say it path reports nothing; the focus goes back all the same.
     }
     try {
-        window_.focusSayItWindow();
+        if (focusSayIt) focusSayIt();
     } catch (...) {
     }
 }

@@ -20,7 +20,6 @@ public:
     // Shows the window at the top-left corner in the small size, focused, with the sick picture.
     virtual void showVoiceError() = 0;
     virtual void showAndRepaint() = 0;
-    virtual void focusSayItWindow() = 0;
 };
 
 // A text shaped for the configured voice, with the flags it is spoken with.
@@ -56,8 +55,8 @@ public:
     // sick picture like any other.
     void SpeakMarkup(const std::string& text);
     // The Say it window's entry: cuts in, says the rewritten text as it is and returns when it has been
-    // said; reports nothing.
-    void SAYIT(const std::string& text);
+    // said; reports nothing. Then gives the focus back to the Say it window (focusSayIt), failure or not.
+    void SAYIT(const std::string& text, const std::function<void()>& focusSayIt);
     // A random phrase not said lately.
     void RandSay();
 

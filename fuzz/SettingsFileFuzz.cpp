@@ -16,7 +16,7 @@ struct NoEffects final : quorp::settings::SettingsEffects {
     void setOpacity(int alpha) override {
         if (alpha < 5 || alpha > 255) std::abort();
     }
-    void setMenuEntryEnabled(const std::string&, bool) override {}
+    void setSecuritySwitches(const quorp::settings::SecuritySwitches&) override {}
 };
 
 } // namespace

@@ -131,17 +131,14 @@ void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, Sett
 
     settings.QuorpPos = read(kPositionSection, "QuorpPos", defaults.QuorpPos, 10);
 
-    // The Security keys only switch menu entries; they are not kept.
+    // The Security keys only switch parts of the program off; they are not kept.
     const std::string off = "OFF";
-    const bool exitEnabled = !Settings::isOn(read(kSecuritySection, "DisableExit", off, 2));
-    effects.setMenuEntryEnabled("mPopSysExit", exitEnabled);
-    const bool phrasesEnabled = !Settings::isOn(read(kSecuritySection, "DisablePhraseEdit", off, 2));
-    effects.setMenuEntryEnabled("mnuphrases", phrasesEnabled);
-    const bool panelEnabled = !Settings::isOn(read(kSecuritySection, "DisablePanel", off, 2));
-    effects.setMenuEntryEnabled("mPopSysPanel", panelEnabled);
-    const bool gamesEnabled = !Settings::isOn(read(kSecuritySection, "DisableGames", off, 2));
-    effects.setMenuEntryEnabled("mnuGames", gamesEnabled);
-    effects.setMenuEntryEnabled("mnupsyquorp", gamesEnabled);
+    SecuritySwitches switches;
+    switches.exit = !Settings::isOn(read(kSecuritySection, "DisableExit", off, 2));
+    switches.phraseEdit = !Settings::isOn(read(kSecuritySection, "DisablePhraseEdit", off, 2));
+    switches.panel = !Settings::isOn(read(kSecuritySection, "DisablePanel", off, 2));
+    switches.games = !Settings::isOn(read(kSecuritySection, "DisableGames", off, 2));
+    effects.setSecuritySwitches(switches);
 }
 
 bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings) {

@@ -8,6 +8,16 @@
 
 namespace quorp::settings {
 
+// The Security section: which parts of the program the user may reach. Each one is off when its Disable key
+// is ON; the keys are only read, never kept in Settings.
+struct SecuritySwitches {
+    bool exit = true;       // DisableExit
+    bool phraseEdit = true; // DisablePhraseEdit
+    bool panel = true;      // DisablePanel
+    bool games = true;      // DisableGames
+    bool operator==(const SecuritySwitches&) const = default;
+};
+
 // What loading the settings does at once to the rest of the program, in the order the keys are read.
 class SettingsEffects {
 public:
@@ -16,7 +26,7 @@ public:
     virtual void setBackColor(std::uint32_t colour) = 0; // after BackColor
     virtual void clearOpacity() = 0;                     // after Transparency, then setOpacity
     virtual void setOpacity(int alpha) = 0;              // 5..255
-    virtual void setMenuEntryEnabled(const std::string& entry, bool enabled) = 0; // Security keys
+    virtual void setSecuritySwitches(const SecuritySwitches& switches) = 0; // last: the Security keys
 };
 
 // How much of quorp.ini is read at most: a real one holds under a kilobyte, and a file at this size still

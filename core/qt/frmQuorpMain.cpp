@@ -8,32 +8,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <cmath>
+#include <stdexcept>
 
 namespace quorp::core {
 
-namespace {
 using animation::TwipsPerPixel;
-
-struct MenuEntry {
-    const char* name;
-    const char* caption; // "-" is a separator
-};
-// The tray's pop-up menu, in order.
-constexpr MenuEntry PopupEntries[] = {
-    {"mnuAbout", "&About"},
-    {"mnuWeather", "Get Weather!"},
-    {"mPopSysPanel", "&Control Panel"},
-    {"mnuphrases", "Quorp &Phrases"},
-    {"mnureadclip", "&Read Clipboard Contents"},
-    {"mnusayit", "&Say it!"},
-    {"mnupsyquorp", "&The Psychic Quorp!"},
-    {"mnuGames", "&Zudu Rozo!"},
-    {"mnuupdchk", "Check for Updates"},
-    {"mpopsyssep1", "-"},
-    {"mnuQuietHour", "Quiet for an &hour"},
-    {"mPopSysExit", "E&xit"},
-};
-} // namespace
 
 frmQuorpMain::frmQuorpMain(QuorpMod& mod)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -84,20 +63,25 @@ frmQuorpMain::frmQuorpMain(QuorpMod& mod)
 void frmQuorpMain::buildMenu() {
     mpopupsys = new QMenu(this);
     mpopupsys->setObjectName("mpopupsys");
-    for (const MenuEntry& entry : PopupEntries) {
-        QAction* action = QString(entry.caption) == "-"
-                              ? mpopupsys->addSeparator()
-                              : mpopupsys->addAction(QString::fromLatin1(entry.caption));
-        action->setObjectName(QString::fromLatin1(entry.name));
-        entries_[action->objectName()] = action;
+    for (const TrayMenuRow& row : TrayMenu) {
+        QAction* action =
+            row.entry ? mpopupsys->addAction(QString::fromLatin1(row.caption)) : mpopupsys->addSeparator();
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        if (row.entry) entries_[static_cast<std::size_t>(*row.entry)] = action;
     }
 }
 
-void frmQuorpMain::setMenuHandler(const QString& entry, std::function<void()> handler) {
-    const auto found = entries_.find(entry);
-    if (found == entries_.end()) return;
-    disconnect(found->second, &QAction::triggered, nullptr, nullptr);
-    connect(found->second, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+QAction* frmQuorpMain::action(MenuEntry entry) const {
+    const auto index = static_cast<std::size_t>(entry);
+    if (index >= entries_.size() || entries_[index] == nullptr)
+        throw std::invalid_argument("no tray menu entry " + std::to_string(index));
+    return entries_[index];
+}
+
+void frmQuorpMain::setMenuHandler(MenuEntry entry, std::function<void()> handler) {
+    QAction* found = action(entry);
+    disconnect(found, &QAction::triggered, nullptr, nullptr);
+    connect(found, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
 }
 
 void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
@@ -128,11 +112,6 @@ void frmQuorpMain::showVoiceError() {
 
 void frmQuorpMain::showAndRepaint() {
     if (isVisible()) repaint();
-}
-
-void frmQuorpMain::focusSayItWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == "frmQuorpSpeak" && window->isVisible()) window->activateWindow();
 }
 
 void frmQuorpMain::hideCharacter() {
@@ -205,10 +184,6 @@ void frmQuorpMain::keepUntilQuit(QWidget* window) {
     closedWindows_.emplace_back(window);
 }
 
-void frmQuorpMain::closeSocket() {
-    if (closeSocket_) closeSocket_();
-}
-
 void frmQuorpMain::quit() {
     timRandomPhrase->stop();
     QCoreApplication::quit();
@@ -234,9 +209,12 @@ void frmQuorpMain::setOpacity(int alpha) {
     setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
 }
 
-void frmQuorpMain::setMenuEntryEnabled(const std::string& entry, bool enabled) {
-    const auto found = entries_.find(QString::fromStdString(entry));
-    if (found != entries_.end()) found->second->setEnabled(enabled);
+void frmQuorpMain::setSecuritySwitches(const settings::SecuritySwitches& switches) {
+    action(MenuEntry::Exit)->setEnabled(switches.exit);
+    action(MenuEntry::Phrases)->setEnabled(switches.phraseEdit);
+    action(MenuEntry::ControlPanel)->setEnabled(switches.panel);
+    action(MenuEntry::Games)->setEnabled(switches.games);
+    action(MenuEntry::Psychic)->setEnabled(switches.games);
 }
 
 void frmQuorpMain::onStartStream() {

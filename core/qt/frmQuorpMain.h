@@ -1,6 +1,7 @@
 #pragma once
 #include "animation/Placement.h"
 #include "core/QuorpLife.h"
+#include "core/qt/TrayMenuEntries.h"
 #include "platform/SpeechEngine.h"
 #include "settings/SettingsFile.h"
 
@@ -10,8 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace quorp::core {
@@ -34,11 +35,10 @@ public:
     explicit frmQuorpMain(QuorpMod& mod);
 
     QMenu* popupMenu() { return mpopupsys; }
-    // What a menu entry does (by its name, e.g. "mPopSysExit").
-    void setMenuHandler(const QString& entry, std::function<void()> handler);
+    // What a menu entry does.
+    void setMenuHandler(MenuEntry entry, std::function<void()> handler);
     void setPictureClickHandler(std::function<void()> handler) { onPictureClick_ = std::move(handler); }
     void setSchedulerTick(std::function<void()> tick) { onTick_ = std::move(tick); }
-    void setSocketCloser(std::function<void()> closer) { closeSocket_ = std::move(closer); }
     // Called with the phone symbols captured so far when a phoneme capture has something new to show.
     void setPhonemeCaptureHandler(std::function<void(const std::string&)> handler) {
         onPhonemesCaptured_ = std::move(handler);
@@ -62,14 +62,12 @@ public:
     void clearCaption() override;
     void showVoiceError() override;
     void showAndRepaint() override;
-    void focusSayItWindow() override;
     void hideCharacter() override;
     void moveToOrigin() override;
     void loadFrames() override;
     void bringToForeground() override;
     void setSchedulerEnabled(bool enabled) override;
     void closeToolWindows() override;
-    void closeSocket() override;
     void quit() override;
 
     // SettingsEffects
@@ -77,7 +75,7 @@ public:
     void setBackColor(std::uint32_t colour) override;
     void clearOpacity() override;
     void setOpacity(int alpha) override;
-    void setMenuEntryEnabled(const std::string& entry, bool enabled) override;
+    void setSecuritySwitches(const settings::SecuritySwitches& switches) override;
 
     // SpeechEvents: handed on to the animator.
     void onStartStream() override;
@@ -91,6 +89,7 @@ protected:
 
 private:
     void buildMenu();
+    QAction* action(MenuEntry entry) const;
 
     QuorpMod& mod_;
     QLabel* picTheQuorp;
@@ -98,10 +97,10 @@ private:
     QTimer* timRandomPhrase;
     QTimer* hideGrace_; // single shot: the pending hide at the end of an utterance
     QMenu* mpopupsys;
-    std::map<QString, QAction*> entries_;
+    std::array<QAction*, MenuEntryCount> entries_{};
     TwipsRect twips_;
     QImage sickPicture_;
-    std::function<void()> onPictureClick_, onTick_, closeSocket_;
+    std::function<void()> onPictureClick_, onTick_;
     std::vector<QPointer<QWidget>> closedWindows_; // closed by the shutdown, deleted after quit
     void keepUntilQuit(QWidget* window);
     std::function<void(const std::string&)> onPhonemesCaptured_;

@@ -60,8 +60,8 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      MayInterrupt_(parts.MayInterrupt), SavedMayInterrupt(parts.MayInterrupt),
-      SAYIT_(std::move(parts.SAYIT)), openUrl_(std::move(parts.openUrl)), net_(parts.net) {
+      interrupt_(parts.MayInterrupt), SAYIT_(std::move(parts.SAYIT)), openUrl_(std::move(parts.openUrl)),
+      net_(parts.net) {
     setObjectName(QStringLiteral("frmQuorpSpeak"));
     setWindowTitle(QStringLiteral("Say it!"));
     setAccessibleName(QStringLiteral("Say it!"));
@@ -130,17 +130,13 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     txtspeak->setFocus();
 }
 
-frmQuorpSpeak::~frmQuorpSpeak() {
-    MayInterrupt_ = SavedMayInterrupt;
-}
-
 FilterChoices frmQuorpSpeak::filterChoices() const {
     return {chkstrhtml->isChecked(), chkremtitle->isChecked(), chkremcss->isChecked(),
             chkremforms->isChecked(), chkremjava->isChecked()};
 }
 
 void frmQuorpSpeak::Read() {
-    MayInterrupt_ = false;
+    interrupt_.set(false);
     const QPointer<frmQuorpSpeak> self(this);
     SAYIT_(utf8(txtspeak->toPlainText()));
     if (!self) return; // closed while it read
@@ -149,13 +145,13 @@ void frmQuorpSpeak::Read() {
 }
 
 void frmQuorpSpeak::StopReading() {
-    MayInterrupt_ = true;
+    interrupt_.set(true);
     SAYIT_("");
 }
 
 void frmQuorpSpeak::Clear() {
     txtspeak->clear();
-    MayInterrupt_ = true;
+    interrupt_.set(true);
     SAYIT_(" ");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/InterruptOverride.h"
 #include "net/NetFetcher.h"
 #include "reader/WebReader.h"
 
@@ -29,7 +30,6 @@ public:
         net::NetFetcher& net;                            // the shared socket
     };
     explicit frmQuorpSpeak(Parts parts, QWidget* parent = nullptr);
-    ~frmQuorpSpeak() override;
 
     // The buttons' actions.
     void Read();
@@ -45,8 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool& MayInterrupt_;
-    bool SavedMayInterrupt;
+    core::InterruptOverride interrupt_; // for the window's life
     std::function<void(const std::string&)> SAYIT_;
     std::function<void(const std::string&)> openUrl_;
     net::NetFetcher& net_;

@@ -38,7 +38,6 @@ struct FakeWindow : core::MainWindowPort {
     void clearCaption() override { log.push_back("clearCaption"); }
     void showVoiceError() override { log.push_back("showVoiceError"); }
     void showAndRepaint() override { log.push_back("showAndRepaint"); }
-    void focusSayItWindow() override { log.push_back("focusSayItWindow"); }
     void hideCharacter() override { log.push_back("hideCharacter"); }
     void moveToOrigin() override { log.push_back("moveToOrigin"); }
     void loadFrames() override { log.push_back("loadFrames"); }
@@ -47,7 +46,6 @@ struct FakeWindow : core::MainWindowPort {
         log.push_back(enabled ? "schedulerOn" : "schedulerOff");
     }
     void closeToolWindows() override { log.push_back("closeToolWindows"); }
-    void closeSocket() override { log.push_back("closeSocket"); }
     void quit() override { log.push_back("quit"); }
 };
 
@@ -74,8 +72,11 @@ struct FakeEffects : settings::SettingsEffects {
     void setBackColor(std::uint32_t colour) override { log.push_back("back:" + std::to_string(colour)); }
     void clearOpacity() override { log.push_back("clearOpacity"); }
     void setOpacity(int alpha) override { log.push_back("opacity:" + std::to_string(alpha)); }
-    void setMenuEntryEnabled(const std::string& entry, bool enabled) override {
-        log.push_back(entry + (enabled ? ":on" : ":off"));
+    void setSecuritySwitches(const settings::SecuritySwitches& switches) override {
+        log.push_back(std::string("exit:") + (switches.exit ? "on" : "off"));
+        log.push_back(std::string("phraseEdit:") + (switches.phraseEdit ? "on" : "off"));
+        log.push_back(std::string("panel:") + (switches.panel ? "on" : "off"));
+        log.push_back(std::string("games:") + (switches.games ? "on" : "off"));
     }
 };
 

@@ -17,7 +17,9 @@ struct LifeFixture : PipelineParts {
     FakeTray tray;
     FakeEffects effects;
     FakeProgress progress;
-    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress}};
+    // The socket is closed in the window's log, so that its place among the window's steps shows.
+    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress,
+                          [this] { window.log.push_back("closeSocket"); }}};
 
     bool windowDid(const std::string& what) {
         return std::find(window.log.begin(), window.log.end(), what) != window.log.end();
@@ -113,7 +115,7 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
         speech::VoiceEngine engine{factory, eventPump, freshMod.Settings, events};
         core::SpeakingPipeline speaking{freshMod, engine, window, clock, random};
         core::QuorpLife starting{
-            {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress}};
+            {freshMod, window, trayIcon, engine, speaking, random, clock, eventPump, effects, progress, {}}};
         bool cutIn = false, triedToCutIn = false;
         eventPump.onPump = [&] {
             // Events run before the greeting too (while an earlier utterance is purged): wait for the

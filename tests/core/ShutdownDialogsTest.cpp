@@ -73,7 +73,7 @@ struct Program {
     SpeakingPipeline pipeline{mod, voice, window, clock, random};
     Tray tray;
     NoProgress progress;
-    QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, window, progress}};
+    QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, window, progress, {}}};
     platform::UnixSignalWatcher signalWatcher{[this] { life.ShutDown(); }};
 
     // What the tool windows need of the rest of the program, kept as long as it runs.

@@ -53,7 +53,7 @@ TEST_F(SoakTest, ADayOfTicksTextsClicksAndSettingsChanges) {
     FakeTray tray;
     FakeEffects effects;
     FakeProgress progress;
-    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress}};
+    core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress, {}}};
     clock.setTimeOfDay(((10 * 60) * 60 + 5) * 1000LL); // 10:00:05
     ASSERT_TRUE(life.Start());
     mod.Settings.SpeakWindows = "OFF";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 using namespace quorp;
 using namespace quorp::testing;
@@ -86,9 +87,20 @@ TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
     EXPECT_EQ(pipeline.ShapeWithBlankPitch("Hi", true).text, "<pitch middle=\"-5\">Hi</pitch>");
 
     mod.Settings.QuorpVoice = "English (America)";
-    pipeline.SAYIT("<b>Say it!</b>");
+    pipeline.SAYIT("<b>Say it!</b>", [this] { window.log.push_back("focusSayItWindow"); });
     EXPECT_EQ(state.spoken.back(), "<b>Say it!</b>"); // Say it does not strip
     EXPECT_EQ(window.log, (std::vector<std::string>{"clearCaption", "showAndRepaint", "focusSayItWindow"}));
+}
+
+TEST_F(PipelineFixture, SayItReportsNoFailureAndStillGivesTheFocusBack) {
+    state.rejectTexts("", markupError);
+    int focused = 0;
+    pipeline.SAYIT("Say It!", [&] { ++focused; });
+    EXPECT_EQ(focused, 1);
+    EXPECT_FALSE(mod.VoiceFailed);
+    EXPECT_EQ(logContent(), "");
+    // A focus that fails is ignored too.
+    EXPECT_NO_THROW(pipeline.SAYIT("Say It!", [] { throw std::runtime_error("gone"); }));
 }
 
 TEST_F(PipelineFixture, BusyVoiceWithoutInterruptDropsTheText) {

@@ -36,7 +36,7 @@ public:
     void setBackColor(std::uint32_t colour) override { backColors.push_back(colour); }
     void clearOpacity() override {}
     void setOpacity(int alpha) override { opacities.push_back(alpha); }
-    void setMenuEntryEnabled(const std::string&, bool) override {}
+    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
     std::vector<std::uint32_t> backColors;
     std::vector<int> opacities;
 };

@@ -42,15 +42,18 @@ public:
     }
     void clearOpacity() override { calls.push_back("ClearOpacity"); }
     void setOpacity(int alpha) override { calls.push_back("SetOpacity " + std::to_string(alpha)); }
-    void setMenuEntryEnabled(const std::string& entry, bool enabled) override {
-        calls.push_back(entry + " " + on(enabled));
+    void setSecuritySwitches(const SecuritySwitches& switches) override {
+        calls.push_back("Exit " + on(switches.exit));
+        calls.push_back("PhraseEdit " + on(switches.phraseEdit));
+        calls.push_back("Panel " + on(switches.panel));
+        calls.push_back("Games " + on(switches.games));
     }
 
-    std::optional<bool> menuEntry(const std::string& entry) const {
+    std::optional<bool> securitySwitch(const std::string& part) const {
         std::optional<bool> state;
         for (const std::string& call : calls) {
-            if (call == entry + " on") state = true;
-            if (call == entry + " off") state = false;
+            if (call == part + " on") state = true;
+            if (call == part + " off") state = false;
         }
         return state;
     }
@@ -79,9 +82,9 @@ protected:
     RecordingEffects effects_;
 };
 
-const std::vector<std::string> kDefaultEffects = {"MayInterrupt on", "BackColor 16777215", "ClearOpacity",
-                                                  "SetOpacity 255",  "mPopSysExit on",     "mnuphrases on",
-                                                  "mPopSysPanel on", "mnuGames on",        "mnupsyquorp on"};
+const std::vector<std::string> kDefaultEffects = {
+    "MayInterrupt on", "BackColor 16777215", "ClearOpacity", "SetOpacity 255",
+    "Exit on",         "PhraseEdit on",      "Panel on",     "Games on"};
 
 // What the first save writes when there is no file yet: sections and keys in writing order.
 const std::string kFreshFile = "[Quorp Settings]\n"
@@ -308,8 +311,7 @@ TEST_F(SettingsFileTest, EffectsFollowTheReadingOrder) {
     load();
     EXPECT_EQ(effects_.calls,
               (std::vector<std::string>{"MayInterrupt off", "BackColor 255", "ClearOpacity", "SetOpacity 100",
-                                        "mPopSysExit on", "mnuphrases on", "mPopSysPanel off", "mnuGames on",
-                                        "mnupsyquorp on"}));
+                                        "Exit on", "PhraseEdit on", "Panel off", "Games on"}));
 }
 
 struct SecurityCase {
@@ -323,26 +325,26 @@ void PrintTo(const SecurityCase& c, std::ostream* out) {
 
 class SecurityTest : public SettingsFileTest, public ::testing::WithParamInterface<SecurityCase> {};
 
-TEST_P(SecurityTest, DisablesMenuEntriesOnlyForOn) {
+TEST_P(SecurityTest, SwitchesPartsOffOnlyForOn) {
     const SecurityCase& c = GetParam();
     writeIni("[security]\n" + c.key + "=" + c.stored + "\n");
     load();
-    for (const std::string entry : {"mPopSysExit", "mnuphrases", "mPopSysPanel", "mnuGames", "mnupsyquorp"}) {
-        const bool disabled = std::find(c.disabled.begin(), c.disabled.end(), entry) != c.disabled.end();
-        EXPECT_EQ(effects_.menuEntry(entry), !disabled) << entry;
+    for (const std::string part : {"Exit", "PhraseEdit", "Panel", "Games"}) {
+        const bool disabled = std::find(c.disabled.begin(), c.disabled.end(), part) != c.disabled.end();
+        EXPECT_EQ(effects_.securitySwitch(part), !disabled) << part;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SecurityTest,
-                         ::testing::Values(SecurityCase{"DisableExit", "ON", {"mPopSysExit"}},
-                                           SecurityCase{"DisablePhraseEdit", "ON", {"mnuphrases"}},
-                                           SecurityCase{"DisablePanel", "ON", {"mPopSysPanel"}},
-                                           SecurityCase{"DisableGames", "ON", {"mnuGames", "mnupsyquorp"}},
-                                           SecurityCase{"disablegames", "'ON'", {"mnuGames", "mnupsyquorp"}},
+                         ::testing::Values(SecurityCase{"DisableExit", "ON", {"Exit"}},
+                                           SecurityCase{"DisablePhraseEdit", "ON", {"PhraseEdit"}},
+                                           SecurityCase{"DisablePanel", "ON", {"Panel"}},
+                                           SecurityCase{"DisableGames", "ON", {"Games"}},
+                                           SecurityCase{"disablegames", "'ON'", {"Games"}},
                                            SecurityCase{"DisableGames", "on", {}},
                                            SecurityCase{"DisableGames", "OFF", {}},
                                            // Cut to two characters before trimming.
-                                           SecurityCase{"DisableExit", "ONX", {"mPopSysExit"}},
+                                           SecurityCase{"DisableExit", "ONX", {"Exit"}},
                                            SecurityCase{"DisableExit", "\" ON\"", {}}));
 
 TEST_F(SettingsFileTest, SaveWritesBackWhatWasReadAndKeepsEveryOtherLine) {
@@ -371,7 +373,7 @@ TEST_F(SettingsFileTest, SaveWritesBackWhatWasReadAndKeepsEveryOtherLine) {
         "[Other Program]\r\nQuorpOn=foreign";
     writeIni(original);
     Settings settings = load();
-    EXPECT_EQ(effects_.menuEntry("mPopSysExit"), false);
+    EXPECT_EQ(effects_.securitySwitch("Exit"), false);
     ASSERT_TRUE(SaveSettings(ini_, settings));
     EXPECT_EQ(readIni(), original);
 
@@ -433,7 +435,7 @@ TEST_F(SettingsFileTest, ChangedSettingsSurviveSaveAndLoad) {
     writeIni("[Security]\nDisableGames=ON\n");
     ASSERT_TRUE(SaveSettings(ini_, settings));
     EXPECT_EQ(load(), settings);
-    EXPECT_EQ(effects_.menuEntry("mnuGames"), false);
+    EXPECT_EQ(effects_.securitySwitch("Games"), false);
 }
 
 TEST_F(SettingsFileTest, SaveTrimsTheListedKeysOnly) {
@@ -495,7 +497,7 @@ TEST_F(SettingsFileTest, HugeFileIsReadOnlyUpToTheLimitAndNotRewritten) {
     const Settings settings = load();
     EXPECT_EQ(settings.QuorpOn, "OFF");
     EXPECT_EQ(settings.Volume, "5");
-    EXPECT_EQ(effects_.menuEntry("mPopSysExit"), true);
+    EXPECT_EQ(effects_.securitySwitch("Exit"), true);
 
     EXPECT_FALSE(SaveSettings(ini_, settings));
     EXPECT_EQ(readIni(), content);

@@ -41,7 +41,7 @@ public:
     void setBackColor(std::uint32_t) override {}
     void clearOpacity() override {}
     void setOpacity(int) override {}
-    void setMenuEntryEnabled(const std::string&, bool) override {}
+    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
 };
 
 // The controls of `parent` side by side (visible, not windows of their own) whose rectangles overlap, and
