@@ -2,6 +2,7 @@
 
 #include "speech/PhoneSet.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,13 +86,6 @@ bool isNameChar(char c) {
 }
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // An entity or character reference at text[pos] ('&'): the character and the reference's length, or
@@ -300,7 +294,7 @@ private:
         const std::size_t nameBegin = p;
         while (p < source_.size() && isNameChar(source_[p]))
             ++p;
-        tag.name = lowered(source_.substr(nameBegin, p - nameBegin));
+        tag.name = text::LowerAscii(source_.substr(nameBegin, p - nameBegin));
         for (;;) {
             const std::size_t beforeBlanks = p;
             while (p < source_.size() && isBlank(source_[p]))
@@ -320,7 +314,7 @@ private:
             const std::size_t attrBegin = p;
             while (p < source_.size() && isNameChar(source_[p]))
                 ++p;
-            std::string attr = lowered(source_.substr(attrBegin, p - attrBegin));
+            std::string attr = text::LowerAscii(source_.substr(attrBegin, p - attrBegin));
             while (p < source_.size() && isBlank(source_[p]))
                 ++p;
             if (p >= source_.size() || source_[p] != '=')

@@ -1,5 +1,6 @@
 #include "reader/qt/frmQuorpSpeak.h"
 #include "platform/qt/WindowFit.h"
+#include "text/TextEdits.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -166,7 +167,7 @@ void frmQuorpSpeak::Paste() {
 }
 
 void frmQuorpSpeak::Browse() {
-    openUrl_("http://" + TrimBlanks(utf8(txturl->text())));
+    openUrl_("http://" + std::string(text::TrimBlanks(utf8(txturl->text()))));
 }
 
 void frmQuorpSpeak::Go() {
