@@ -375,11 +375,7 @@ private:
     // A whole number with optional blanks around it and an optional sign; values far out of any range are
     // saturated, since every user of them cuts them to its range anyway.
     static int number(const Attribute& attr) {
-        std::string_view v = attr.value;
-        while (!v.empty() && isBlank(v.front()))
-            v.remove_prefix(1);
-        while (!v.empty() && isBlank(v.back()))
-            v.remove_suffix(1);
+        std::string_view v = text::TrimWhitespace(attr.value);
         bool negative = false;
         if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
             negative = v.front() == '-';

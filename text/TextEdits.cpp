@@ -59,6 +59,10 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 } // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -71,6 +75,14 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 std::string_view TrimBlanksAndTabs(std::string_view text) {
     return trimmedEnd(trimmedStart(text, isBlankOrTab), isBlankOrTab);
+}
+
+std::string_view TrimTrailingBlanksAndTabs(std::string_view text) {
+    return trimmedEnd(text, isBlankOrTab);
+}
+
+std::string_view TrimWhitespace(std::string_view text) {
+    return trimmedEnd(trimmedStart(text, isWhitespace), isWhitespace);
 }
 
 std::string LowerAscii(std::string_view text) {

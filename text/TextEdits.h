@@ -21,6 +21,10 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 [[nodiscard]] std::string_view TrimTrailingBlanks(std::string_view text);
 // `text` without the blanks and tabs at both ends; line breaks stay.
 [[nodiscard]] std::string_view TrimBlanksAndTabs(std::string_view text);
+// `text` without the blanks and tabs at its end.
+[[nodiscard]] std::string_view TrimTrailingBlanksAndTabs(std::string_view text);
+// `text` without the white space of markup (blanks, tabs, carriage returns, line feeds) at both ends.
+[[nodiscard]] std::string_view TrimWhitespace(std::string_view text);
 
 // `c` in lower case when it is an ASCII capital, else `c` itself.
 constexpr char LowerAscii(char c) {

@@ -45,26 +45,34 @@ TEST(ReplaceAll, WhatMayLookIntoACopiedText) {
 
 struct TrimCase {
     std::string text;
-    std::string blanks;         // TrimBlanks
-    std::string trailingBlanks; // TrimTrailingBlanks
-    std::string blanksAndTabs;  // TrimBlanksAndTabs
+    std::string blanks;                // TrimBlanks
+    std::string trailingBlanks;        // TrimTrailingBlanks
+    std::string blanksAndTabs;         // TrimBlanksAndTabs
+    std::string trailingBlanksAndTabs; // TrimTrailingBlanksAndTabs
+    std::string whitespace;            // TrimWhitespace
 };
 
 TEST(Trims, EachTakesOnlyItsOwnCharactersFromItsOwnEnds) {
     const std::vector<TrimCase> cases = {
-        {"", "", "", ""},
-        {"   ", "", "", ""},
-        {"a", "a", "a", "a"},
-        {"  a b  ", "a b", "  a b", "a b"},
-        {" \ta\t ", "\ta\t", " \ta\t", "a"},
-        {"\t \t", "\t \t", "\t \t", ""},
-        {"\na \r\n", "\na \r\n", "\na \r\n", "\na \r\n"},
-        {" \xC2\xA0x\xC2\xA0 ", "\xC2\xA0x\xC2\xA0", " \xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},
+        {"", "", "", "", "", ""},
+        {"   ", "", "", "", "", ""},
+        {"a", "a", "a", "a", "a", "a"},
+        {"  a b  ", "a b", "  a b", "a b", "  a b", "a b"},
+        {" \ta\t ", "\ta\t", " \ta\t", "a", " \ta", "a"},
+        {"\t \t", "\t \t", "\t \t", "", "", ""},
+        {"\na \r\n", "\na \r\n", "\na \r\n", "\na \r\n", "\na \r\n", "a"},
+        {"\r\n \tx \t\r\n", "\r\n \tx \t\r\n", "\r\n \tx \t\r\n", "\r\n \tx \t\r\n", "\r\n \tx \t\r\n", "x"},
+        {" \xC2\xA0x\xC2\xA0 ", "\xC2\xA0x\xC2\xA0", " \xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0",
+         " \xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},
+        {std::string(" \0 ", 3), std::string("\0", 1), std::string(" \0", 2), std::string("\0", 1),
+         std::string(" \0", 2), std::string("\0", 1)},
     };
     for (const TrimCase& c : cases) {
         EXPECT_EQ(TrimBlanks(c.text), c.blanks) << '"' << c.text << '"';
         EXPECT_EQ(TrimTrailingBlanks(c.text), c.trailingBlanks) << '"' << c.text << '"';
         EXPECT_EQ(TrimBlanksAndTabs(c.text), c.blanksAndTabs) << '"' << c.text << '"';
+        EXPECT_EQ(TrimTrailingBlanksAndTabs(c.text), c.trailingBlanksAndTabs) << '"' << c.text << '"';
+        EXPECT_EQ(TrimWhitespace(c.text), c.whitespace) << '"' << c.text << '"';
     }
 }
 
