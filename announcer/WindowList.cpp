@@ -1,6 +1,7 @@
 #include "announcer/WindowList.h"
 
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 namespace quorp::announcer {
 
@@ -122,9 +123,7 @@ std::optional<std::vector<std::string>> ReadWindowList(std::string_view bytes, b
             const std::size_t start = at;
             while (at < end && bytes[at] != ',' && !isLineEnd(bytes[at]))
                 ++at;
-            field = bytes.substr(start, at - start);
-            while (!field.empty() && isBlank(field.back()))
-                field.remove_suffix(1);
+            field = text::TrimTrailingBlanksAndTabs(bytes.substr(start, at - start));
         }
         if (at >= end && truncated) return std::nullopt; // the field may go on past what was read
         if (field.find('\0') != std::string_view::npos) return std::nullopt;

@@ -19,7 +19,7 @@ std::string PitchText(int pitch, PitchForm form) {
 }
 
 std::string RewriteForSpeech(std::string text) {
-    return text::ReplaceAll(text::ReplaceAll(text, "...", ". "), "#", "number ");
+    return text::ReplaceAll(text::ReplaceAll(std::move(text), "...", ". "), "#", "number ");
 }
 
 SpeakingPipeline::SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, CharacterWindow& window,

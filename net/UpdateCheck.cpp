@@ -1,6 +1,7 @@
 #include "net/UpdateCheck.h"
 
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <algorithm>
 
@@ -12,13 +13,6 @@ namespace {
 std::size_t positionOf(std::string_view text, std::string_view what) {
     const auto found = text.find(what);
     return found == std::string_view::npos ? 0 : found + 1;
-}
-
-// Blanks only; line breaks and other characters at the ends stay.
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The notes as the message box shows them: cut after UpdateNotesShownMax bytes, at the start of a
@@ -46,7 +40,7 @@ std::optional<UpdateFile> ReadUpdateFile(std::string_view reply) {
     const std::size_t eq = positionOf(text, "=") + 1;
     if (lf < eq) return std::nullopt;
     UpdateFile file;
-    file.version = std::string(trimBlanks(text.substr(eq - 1, lf - eq)));
+    file.version = std::string(text::TrimBlanks(text.substr(eq - 1, lf - eq)));
     std::erase_if(file.version, [](char c) { return c == '\r' || c == '\n'; });
     if (file.version.size() > UpdateVersionMaxLength) return std::nullopt;
 
@@ -54,7 +48,7 @@ std::optional<UpdateFile> ReadUpdateFile(std::string_view reply) {
     const std::size_t notesStart = positionOf(text, "MNOTES") + 9;
     const std::size_t notesEnd = positionOf(text, "ENDMNOTES");
     if (notesEnd < notesStart) return std::nullopt;
-    file.notes = std::string(trimBlanks(text.substr(notesStart - 1, notesEnd - notesStart)));
+    file.notes = std::string(text::TrimBlanks(text.substr(notesStart - 1, notesEnd - notesStart)));
     return file;
 }
 

@@ -1,6 +1,8 @@
 #include "panel/PanelRules.h"
 
 #include "settings/NumericReading.h"
+#include "settings/SettingsValues.h"
+#include "text/TextEdits.h"
 
 namespace quorp::panel {
 
@@ -43,18 +45,22 @@ const std::array<const char*, 10> QuorpOnCleared = {
     "Don't break my heart.",
 };
 
-const std::array<IdlePosition, 10> IdlePositions = {{
-    {"1 Minute", 1},
-    {"5 Minutes", 5},
-    {"10 Minutes", 10},
-    {"20 Minutes", 20},
-    {"30 Minutes", 30},
-    {"1 Hour", 60},
-    {"2 Hours", 120},
-    {"3 Hours", 180},
-    {"4 Hours", 240},
-    {"5 Hours", 300},
-}};
+namespace {
+// The settings' idle times without the one the slider leaves out.
+constexpr std::array<IdlePosition, 10> sliderIdleTimes() {
+    constexpr std::string_view LeftOut = "2 Minutes";
+    std::array<IdlePosition, 10> positions{};
+    std::size_t next = 0;
+    for (const settings::IdleTimeText& idle : settings::IdleTimeTexts)
+        if (idle.text != LeftOut) positions.at(next++) = {idle.text, idle.minutes};
+    if (next != positions.size()) throw "the slider has a position for each idle time but one";
+    return positions;
+}
+// Worked out while compiling, so that a table that no longer fits the slider does not compile.
+constexpr std::array<IdlePosition, 10> SliderIdleTimes = sliderIdleTimes();
+} // namespace
+
+const std::array<IdlePosition, 10> IdlePositions = SliderIdleTimes;
 
 const std::array<StyleEntry, 7> StyleEntries = {{
     {"Normal", "NORMAL", true, "pnlquorp", false},
@@ -145,19 +151,8 @@ int WeatherStyleIndexOf(std::string_view wQuorpStyle) {
     return 2;
 }
 
-namespace {
-bool isBlank(char c) {
-    return c == ' ';
-}
-} // namespace
-
 std::string WeatherSiteAddress(std::string_view siteUrl, std::string_view zipCode) {
-    std::size_t first = 0, last = zipCode.size();
-    while (first < last && isBlank(zipCode[first]))
-        ++first;
-    while (last > first && isBlank(zipCode[last - 1]))
-        --last;
-    if (first == last) return std::string(siteUrl);
+    if (text::TrimBlanks(zipCode).empty()) return std::string(siteUrl);
     return std::string(siteUrl) + "/weather/local/" + std::string(zipCode) + "?";
 }
 
@@ -173,9 +168,7 @@ std::string TypedSettingText(std::string_view typed, std::size_t maxChars) {
         }
         text += (byte < 0x20 || byte == 0x7F) ? ' ' : typed[i];
     }
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return std::string(text::TrimBlanks(text));
 }
 
 } // namespace quorp::panel

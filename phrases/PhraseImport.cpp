@@ -2,6 +2,7 @@
 
 #include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <algorithm>
 #include <array>
@@ -80,7 +81,7 @@ public:
         } else {
             const std::size_t start = at_;
             skipToFieldEnd();
-            value = trimmedEnd(text_.substr(start, at_ - start));
+            value = text::TrimTrailingBlanks(text_.substr(start, at_ - start));
         }
         if (at_ < text_.size() && text_[at_] == ',')
             ++at_;
@@ -105,7 +106,7 @@ public:
             const std::size_t start = at_;
             while (at_ < text_.size() && !isLineEnd(text_[at_]))
                 ++at_;
-            value = trimmedEnd(text_.substr(start, at_ - start));
+            value = text::TrimTrailingBlanks(text_.substr(start, at_ - start));
         }
         if (value.size() > MaxImportPhraseBytes) throw phraseTooLong(phraseLine);
         if (at_ < text_.size()) nextLine();
@@ -144,11 +145,6 @@ private:
     void skipToFieldEnd() {
         while (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_]))
             ++at_;
-    }
-
-    static std::string trimmedEnd(std::string_view text) {
-        const std::size_t last = text.find_last_not_of(' ');
-        return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
     }
 
     void nextLine() {

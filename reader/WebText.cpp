@@ -1,6 +1,7 @@
 #include "reader/WebText.h"
 
 #include "text/StripTags.h"
+#include "text/TextEdits.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,39 +15,6 @@ namespace quorp::reader {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-
-// Every occurrence of `what` replaced by `with`, from the left, in place. Each search starts after the last
-// occurrence in the text as it was, so nothing a replacement leaves is looked at again.
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    std::size_t at = text.find(what);
-    if (at == npos) return;
-    if (with.size() <= what.size()) {
-        // Shrinking: the text left of the reading place is written over as it is read.
-        std::size_t write = at;
-        std::size_t read = at;
-        while (at != npos) {
-            std::memmove(text.data() + write, text.data() + read, at - read);
-            write += at - read;
-            std::memcpy(text.data() + write, with.data(), with.size());
-            write += with.size();
-            read = at + what.size();
-            at = text.find(what, read);
-        }
-        std::memmove(text.data() + write, text.data() + read, text.size() - read);
-        text.resize(write + text.size() - read);
-        return;
-    }
-    std::string result;
-    result.reserve(text.size() + text.size() / 8);
-    std::size_t from = 0;
-    for (; at != npos; at = text.find(what, from)) {
-        result.append(text, from, at - from);
-        result.append(with);
-        from = at + what.size();
-    }
-    result.append(text, from);
-    text = std::move(result);
-}
 
 // The next "<" at or after `from`, or npos; eight characters at a time.
 std::size_t nextOpening(const std::string& text, std::size_t from) {
@@ -69,15 +37,11 @@ std::size_t nextOpening(const std::string& text, std::size_t from) {
     return npos;
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether the text holds `marker` (lower case) at `at`, taken in lower case.
 bool holdsFolded(const std::string& text, std::size_t at, std::string_view marker) {
     if (at + marker.size() > text.size()) return false;
     for (std::size_t i = 0; i < marker.size(); ++i)
-        if (lowerAscii(text[at + i]) != marker[i]) return false;
+        if (text::LowerAscii(text[at + i]) != marker[i]) return false;
     return true;
 }
 
@@ -326,7 +290,7 @@ private:
         auto holds = [&](std::string_view marker) {
             std::size_t position = at;
             for (const char c : marker) {
-                if (position >= text_.size() || lowerAscii(text_[position]) != c) return false;
+                if (position >= text_.size() || text::LowerAscii(text_[position]) != c) return false;
                 position = liveFrom(position + 1);
             }
             return true;
@@ -655,7 +619,7 @@ private:
 // Removes every copy of the text from `start` through `end` (exclusive).
 void removeSpan(std::string& text, std::size_t start, std::size_t end) {
     const std::string span = text.substr(start, end - start);
-    replaceAll(text, span, "");
+    text = text::ReplaceAll(std::move(text), span, "");
 }
 
 } // namespace
@@ -724,17 +688,9 @@ std::string BoundedText(std::string_view text) {
     return shown;
 }
 
-std::string TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 WebAddress NormaliseAddress(std::string_view typed) {
     WebAddress result;
-    std::string address(typed);
-    replaceAll(address, "http://", "");
-    result.address = TrimBlanks(address);
+    result.address = text::TrimBlanks(text::ReplaceAll(std::string(typed), "http://", ""));
     const std::size_t slash = result.address.find('/');
     const std::size_t hostLength = (slash == npos || slash == 0) ? result.address.size() : slash;
     result.host = result.address.substr(0, hostLength);
@@ -747,15 +703,15 @@ WebAddress NormaliseAddress(std::string_view typed) {
 
 std::string ReplaceEntities(std::string_view reply) {
     std::string text(reply);
-    replaceAll(text, "&nbsp;", "\n\r");
-    replaceAll(text, "&quot;", "");
-    replaceAll(text, "&#", "#");
-    replaceAll(text, "&lt", "<");
-    replaceAll(text, "&gt", ">");
-    replaceAll(text, "%20", "");
-    replaceAll(text, "&copy;", "\u00A9");
-    replaceAll(text, "&raquo;", "");
-    replaceAll(text, "&amp;", "and");
+    text = text::ReplaceAll(std::move(text), "&nbsp;", "\n\r");
+    text = text::ReplaceAll(std::move(text), "&quot;", "");
+    text = text::ReplaceAll(std::move(text), "&#", "#");
+    text = text::ReplaceAll(std::move(text), "&lt", "<");
+    text = text::ReplaceAll(std::move(text), "&gt", ">");
+    text = text::ReplaceAll(std::move(text), "%20", "");
+    text = text::ReplaceAll(std::move(text), "&copy;", "\u00A9");
+    text = text::ReplaceAll(std::move(text), "&raquo;", "");
+    text = text::ReplaceAll(std::move(text), "&amp;", "and");
     return text;
 }
 
@@ -765,9 +721,7 @@ std::string RemoveBlocks(std::string text, std::string_view open, std::string_vi
         // Markers too short for the gaps' bookkeeping (the program's own are longer): round by round on the
         // whole text.
         for (;;) {
-            std::string lower = text;
-            for (char& c : lower)
-                c = lowerAscii(c);
+            const std::string lower = text::LowerAscii(text);
             const std::size_t start = lower.find(open);
             const std::size_t closeAt = lower.find(close);
             if (start == npos || closeAt == npos || closeAt < start) return text;
@@ -798,8 +752,8 @@ std::string FilterPage(std::string page, const FilterChoices& choices,
     if (choices.css) page = RemoveBlocks(std::move(page), "<style", "</style>", onPieceRemoved);
     if (choices.forms) page = RemoveBlocks(std::move(page), "<form", "</form>", onPieceRemoved);
 
-    replaceAll(page, "|", "  ");
-    replaceAll(page, "#149;", "");
+    page = text::ReplaceAll(std::move(page), "|", "  ");
+    page = text::ReplaceAll(std::move(page), "#149;", "");
     // Carriage returns and then line feeds become blanks, and then tabs go: one pass does all three.
     std::size_t kept = 0;
     for (const char c : page)

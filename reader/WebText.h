@@ -17,9 +17,6 @@ struct WebAddress {
 };
 WebAddress NormaliseAddress(std::string_view typed);
 
-// Leading and trailing blanks (spaces only) removed.
-std::string TrimBlanks(std::string_view text);
-
 // The entity replacements on the raw reply, in their order: "&nbsp;" becomes a line feed and a carriage
 // return, "&quot;" goes, "&#" becomes "#", "&lt" and "&gt" (without their semicolon) become "<" and ">",
 // "%20" goes, "&copy;" becomes the copyright sign, "&raquo;" goes, "&amp;" becomes "and".

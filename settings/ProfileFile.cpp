@@ -1,5 +1,7 @@
 #include "settings/ProfileFile.h"
 
+#include "text/TextEdits.h"
+
 #include <algorithm>
 
 namespace quorp::settings {
@@ -29,14 +31,6 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string_view unquoted(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
         return s.substr(1, s.size() - 2);
@@ -45,7 +39,7 @@ std::string_view unquoted(std::string_view s) {
 
 // What a value text reads as: trimmed, then without one pair of matching quotes.
 std::string_view readAs(std::string_view text) {
-    return unquoted(trimmed(text));
+    return unquoted(text::TrimBlanksAndTabs(text));
 }
 
 // Names and values must stay on their one line.
@@ -93,7 +87,7 @@ ProfileFile::Line ProfileFile::parseLine(std::string text, std::string end) {
     if (view[first] == '[') {
         const std::size_t close = view.find(']', first + 1);
         const std::size_t stop = close == std::string_view::npos ? view.size() : close;
-        const std::string_view name = trimmed(view.substr(first + 1, stop - first - 1));
+        const std::string_view name = text::TrimBlanksAndTabs(view.substr(first + 1, stop - first - 1));
         line.kind = Kind::Section;
         line.nameBegin = std::size_t(name.data() - view.data());
         line.nameEnd = line.nameBegin + name.size();
@@ -102,12 +96,12 @@ ProfileFile::Line ProfileFile::parseLine(std::string text, std::string end) {
 
     const std::size_t equals = view.find('=');
     if (equals == std::string_view::npos) return line;
-    const std::string_view name = trimmed(view.substr(0, equals));
+    const std::string_view name = text::TrimBlanksAndTabs(view.substr(0, equals));
     if (name.empty()) return line;
     line.kind = Kind::Key;
     line.nameBegin = std::size_t(name.data() - view.data());
     line.nameEnd = line.nameBegin + name.size();
-    const std::string_view value = trimmed(view.substr(equals + 1));
+    const std::string_view value = text::TrimBlanksAndTabs(view.substr(equals + 1));
     line.valueBegin = value.empty() ? equals + 1 : std::size_t(value.data() - view.data());
     line.valueEnd = line.valueBegin + value.size();
     return line;

@@ -5,6 +5,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/SettingsValues.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <exception>
 #include <system_error>
@@ -25,12 +26,6 @@ constexpr std::string_view kStyleSection = "Quorp Style";
 constexpr std::string_view kPositionSection = "Screen Position";
 constexpr std::string_view kWeatherSection = "Weather";
 constexpr std::string_view kSecuritySection = "Security";
-
-std::string trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 // The file's bytes, at most kMaxFileBytes + 1 of them. Only a regular file is read (openForReading): a
 // pipe would wait for a writer, and a device may never end.
@@ -78,7 +73,7 @@ void LoadSettings(const std::filesystem::path& iniFile, Settings& settings, Sett
                               std::size_t max) {
         std::string value = file.read(section, key, fallback);
         value.resize(text::BytesOfCharacters(value, max));
-        return trimBlanks(value);
+        return std::string(text::TrimBlanks(value));
     };
 
     settings.QuorpOn = read(kSettingsSection, "QuorpOn", defaults.QuorpOn, 3);
@@ -147,22 +142,22 @@ bool SaveSettings(const std::filesystem::path& iniFile, const Settings& settings
         if (!file) return false;
 
         // The switches, Volume and Pitch are written trimmed of blanks; the other texts as they are.
-        file->write(kSettingsSection, "QuorpOn", trimBlanks(settings.QuorpOn));
-        file->write(kSettingsSection, "SpeakWindows", trimBlanks(settings.SpeakWindows));
-        file->write(kSettingsSection, "AnimationOn", trimBlanks(settings.AnimationOn));
-        file->write(kSettingsSection, "FollowMouse", trimBlanks(settings.FollowMouse));
-        file->write(kSettingsSection, "Interrupt", trimBlanks(settings.Interrupt));
-        file->write(kSettingsSection, "QuorpOnTop", trimBlanks(settings.QuorpOnTop));
+        file->write(kSettingsSection, "QuorpOn", text::TrimBlanks(settings.QuorpOn));
+        file->write(kSettingsSection, "SpeakWindows", text::TrimBlanks(settings.SpeakWindows));
+        file->write(kSettingsSection, "AnimationOn", text::TrimBlanks(settings.AnimationOn));
+        file->write(kSettingsSection, "FollowMouse", text::TrimBlanks(settings.FollowMouse));
+        file->write(kSettingsSection, "Interrupt", text::TrimBlanks(settings.Interrupt));
+        file->write(kSettingsSection, "QuorpOnTop", text::TrimBlanks(settings.QuorpOnTop));
         file->write(kSettingsSection, "TimeAnnounce", settings.TimeAnnounce);
-        file->write(kSettingsSection, "QuorpStartup", trimBlanks(settings.QuorpStartup));
-        file->write(kSettingsSection, "Volume", trimBlanks(settings.Volume));
-        file->write(kSettingsSection, "Pitch", trimBlanks(settings.Pitch));
+        file->write(kSettingsSection, "QuorpStartup", text::TrimBlanks(settings.QuorpStartup));
+        file->write(kSettingsSection, "Volume", text::TrimBlanks(settings.Volume));
+        file->write(kSettingsSection, "Pitch", text::TrimBlanks(settings.Pitch));
         file->write(kSettingsSection, "IdleTime", settings.IdleTime);
         file->write(kSettingsSection, "QuorpRate", settings.QuorpRate);
         file->write(kSettingsSection, "BackColor", settings.BackColor);
-        file->write(kSettingsSection, "IdleOn", trimBlanks(settings.IdleOn));
-        file->write(kSettingsSection, "CaptionOn", trimBlanks(settings.CaptionOn));
-        file->write(kSettingsSection, "QuietWhenBusy", trimBlanks(settings.QuietWhenBusy));
+        file->write(kSettingsSection, "IdleOn", text::TrimBlanks(settings.IdleOn));
+        file->write(kSettingsSection, "CaptionOn", text::TrimBlanks(settings.CaptionOn));
+        file->write(kSettingsSection, "QuietWhenBusy", text::TrimBlanks(settings.QuietWhenBusy));
 
         file->write(kVoiceSection, "QuorpVoice", settings.QuorpVoice);
 

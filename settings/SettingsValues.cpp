@@ -9,20 +9,7 @@
 namespace quorp::settings {
 
 int IdleMinutesOf(std::string_view idleTime) {
-    static constexpr std::array<std::pair<std::string_view, int>, 11> table{{
-        {"1 Minute", 1},
-        {"2 Minutes", 2},
-        {"5 Minutes", 5},
-        {"10 Minutes", 10},
-        {"20 Minutes", 20},
-        {"30 Minutes", 30},
-        {"1 Hour", 60},
-        {"2 Hours", 120},
-        {"3 Hours", 180},
-        {"4 Hours", 240},
-        {"5 Hours", 300},
-    }};
-    for (const auto& [text, minutes] : table)
+    for (const auto& [text, minutes] : IdleTimeTexts)
         if (text == idleTime) return minutes;
     return 1;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -8,7 +9,27 @@ namespace quorp::settings {
 // The numbers derived from the settings texts, for the settings loader and for whoever changes a text.
 // Where a text gives no usable number, the number of the key's default text is used instead.
 
-// IdleTime: "1 Minute" .. "5 Hours" as minutes; any other text gives 1.
+// The IdleTime texts and the minutes each stands for, shortest first. The control panel's slider offers
+// them all but "2 Minutes".
+struct IdleTimeText {
+    const char* text;
+    int minutes;
+};
+inline constexpr std::array<IdleTimeText, 11> IdleTimeTexts{{
+    {"1 Minute", 1},
+    {"2 Minutes", 2},
+    {"5 Minutes", 5},
+    {"10 Minutes", 10},
+    {"20 Minutes", 20},
+    {"30 Minutes", 30},
+    {"1 Hour", 60},
+    {"2 Hours", 120},
+    {"3 Hours", 180},
+    {"4 Hours", 240},
+    {"5 Hours", 300},
+}};
+
+// IdleTime: one of IdleTimeTexts as its minutes; any other text gives 1.
 int IdleMinutesOf(std::string_view idleTime);
 
 // Volume: its number times 10, rounded halves to even; 50 when that does not fit 16 bits signed.

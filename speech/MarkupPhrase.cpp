@@ -1,6 +1,7 @@
 #include "speech/MarkupPhrase.h"
 
 #include "speech/PhoneSet.h"
+#include "text/TextEdits.h"
 
 namespace quorp::speech {
 
@@ -13,9 +14,7 @@ std::string BuildMarkupPhrase(const MarkupChoices& choices) {
     if (choices.rate) out += "<rate absspeed=\"" + std::to_string(*choices.rate - 5) + "\">";
     if (choices.pitch) out += "<pitch absmiddle=\"" + std::to_string(*choices.pitch - 25) + "\">";
     if (phonemes) out += "<pron sym=\"" + choices.phonemes + "\">";
-    const std::size_t first = choices.english.find_first_not_of(' ');
-    if (first != std::string::npos)
-        out += choices.english.substr(first, choices.english.find_last_not_of(' ') - first + 1);
+    out += text::TrimBlanks(choices.english);
     if (phonemes) out += "</pron>";
     if (choices.pitch) out += "</pitch>";
     if (choices.rate) out += "</rate>";

@@ -1,6 +1,7 @@
 #include "speech/PhoneSet.h"
 
-#include <cctype>
+#include "text/TextEdits.h"
+
 #include <utility>
 #include <vector>
 
@@ -55,13 +56,6 @@ constexpr EspeakEntry LeadingLetters[] = {
     {"w", "w"},  {"j", "y"},  {"x", "k"},  {"c", "k"},  {"q", "k"},  {"C", "h"},  {"J", "n"},  {"L", "l"},
     {"G", "g"},  {"X", "h"},  {"B", "b"},  {"F", "f"},  {"H", "h"},  {"M", "m"},  {"K", "k"},  {"P", "p"},
 };
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 PhoneList listOfSymbols(std::string_view symbols) {
     PhoneList list;
@@ -150,7 +144,7 @@ std::string_view phoneSymbol(int id) {
 }
 
 int phoneId(std::string_view symbol) {
-    const std::string wanted = lowered(symbol);
+    const std::string wanted = text::LowerAscii(symbol);
     for (int id = FirstPhoneId; id <= LastPhoneId; ++id)
         if (Symbols[static_cast<std::size_t>(id)] == wanted) return id;
     return 0;

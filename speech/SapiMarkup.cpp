@@ -2,6 +2,7 @@
 
 #include "speech/PhoneSet.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,13 +86,6 @@ bool isNameChar(char c) {
 }
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // An entity or character reference at text[pos] ('&'): the character and the reference's length, or
@@ -300,7 +294,7 @@ private:
         const std::size_t nameBegin = p;
         while (p < source_.size() && isNameChar(source_[p]))
             ++p;
-        tag.name = lowered(source_.substr(nameBegin, p - nameBegin));
+        tag.name = text::LowerAscii(source_.substr(nameBegin, p - nameBegin));
         for (;;) {
             const std::size_t beforeBlanks = p;
             while (p < source_.size() && isBlank(source_[p]))
@@ -320,7 +314,7 @@ private:
             const std::size_t attrBegin = p;
             while (p < source_.size() && isNameChar(source_[p]))
                 ++p;
-            std::string attr = lowered(source_.substr(attrBegin, p - attrBegin));
+            std::string attr = text::LowerAscii(source_.substr(attrBegin, p - attrBegin));
             while (p < source_.size() && isBlank(source_[p]))
                 ++p;
             if (p >= source_.size() || source_[p] != '=')
@@ -381,11 +375,7 @@ private:
     // A whole number with optional blanks around it and an optional sign; values far out of any range are
     // saturated, since every user of them cuts them to its range anyway.
     static int number(const Attribute& attr) {
-        std::string_view v = attr.value;
-        while (!v.empty() && isBlank(v.front()))
-            v.remove_prefix(1);
-        while (!v.empty() && isBlank(v.back()))
-            v.remove_suffix(1);
+        std::string_view v = text::TrimWhitespace(attr.value);
         bool negative = false;
         if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
             negative = v.front() == '-';

@@ -1,5 +1,7 @@
 #include "speech/VoiceCatalog.h"
 
+#include "text/TextEdits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -36,13 +38,6 @@ constexpr LocaleEntry Locales[] = {
     {"tn", 0x0432}, {"tr", 0x041F},     {"tt", 0x0444},     {"ug", 0x0480},    {"uk", 0x0422},
     {"ur", 0x0420}, {"uz", 0x0443},     {"vi", 0x042A},     {"yo", 0x046A},    {"yue", 0x0C04},
 };
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::optional<unsigned> hexNumber(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
@@ -87,7 +82,7 @@ bool conditionHolds(const platform::VoiceToken& voice, std::string_view conditio
     std::string_view keyText = condition.substr(0, negated ? equals - 1 : equals);
     while (!keyText.empty() && keyText.back() == ' ')
         keyText.remove_suffix(1);
-    const std::string key = lowered(keyText);
+    const std::string key = text::LowerAscii(keyText);
     const std::optional<std::string> value = attributeOf(voice, key);
     if (equals == std::string_view::npos) return value.has_value();
     const std::string_view wanted = condition.substr(equals + 1);
@@ -99,7 +94,7 @@ bool conditionHolds(const platform::VoiceToken& voice, std::string_view conditio
 } // namespace
 
 std::string languageAttributeOf(std::string_view espeakLanguage) {
-    std::string language = lowered(espeakLanguage);
+    std::string language = text::LowerAscii(espeakLanguage);
     for (;;) {
         for (const LocaleEntry& entry : Locales) {
             if (entry.language != language) continue;

@@ -1,5 +1,6 @@
 #include "weather/WeatherExtraction.h"
 
+#include "text/TextEdits.h"
 #include "weather/WeatherText.h"
 
 namespace quorp::weather {
@@ -92,15 +93,16 @@ std::optional<WeatherObservation> ExtractWeather(std::string_view reply) {
     found.Conditions = std::string(page.valueUpTo("</strong>", Search::Exact));
 
     page.cutAt("obstemptext", Search::Folded);
-    found.TemperatureText = TrimBlanks(
-        ReplaceAll(LowerAscii(std::string(page.valueUpTo("</strong>", Search::Folded))), "&deg;f", ""));
-    found.WindText = TrimBlanks(section(page, "wind:", "</div>"));
-    found.HumidityText = TrimBlanks(section(page, "humidity:", "</div>"));
-    found.PressureText =
-        ReplaceAll(ReplaceAll(std::string(section(page, "pressure:", "<img")), "&nbsp;in.", ""), " ", "");
-    found.DewPointText = TrimBlanks(ReplaceAll(
-        ReplaceAll(std::string(section(page, "dew point:", "</div>")), "Dew Point:  ", ""), "&deg;F", ""));
-    found.VisibilityText = ReplaceAll(std::string(section(page, "visibility:", "</div>")), ".0", "");
+    found.TemperatureText = text::TrimBlanks(text::ReplaceAll(
+        text::LowerAscii(std::string(page.valueUpTo("</strong>", Search::Folded))), "&deg;f", ""));
+    found.WindText = text::TrimBlanks(section(page, "wind:", "</div>"));
+    found.HumidityText = text::TrimBlanks(section(page, "humidity:", "</div>"));
+    found.PressureText = text::ReplaceAll(
+        text::ReplaceAll(std::string(section(page, "pressure:", "<img")), "&nbsp;in.", ""), " ", "");
+    found.DewPointText = text::TrimBlanks(text::ReplaceAll(
+        text::ReplaceAll(std::string(section(page, "dew point:", "</div>")), "Dew Point:  ", ""), "&deg;F",
+        ""));
+    found.VisibilityText = text::ReplaceAll(std::string(section(page, "visibility:", "</div>")), ".0", "");
 
     if (page.failed()) return std::nullopt;
     return found;

@@ -1,5 +1,6 @@
 #include "weather/WeatherReport.h"
 
+#include "text/TextEdits.h"
 #include "weather/WeatherText.h"
 
 #include <array>
@@ -24,7 +25,7 @@ bool NotAvailable(std::string_view text) {
 
 // A text that begins with "-": every "-" in it becomes "minus ".
 std::string MinusRule(std::string text) {
-    if (!text.empty() && text.front() == '-') return ReplaceAll(std::move(text), "-", "minus ");
+    if (!text.empty() && text.front() == '-') return text::ReplaceAll(std::move(text), "-", "minus ");
     return text;
 }
 
@@ -110,7 +111,7 @@ void AppendTemperature(std::string& r, const WeatherObservation& o, const Weathe
 void AppendWind(std::string& r, const WeatherObservation& o, const WeatherSettings& s, bool chatty) {
     std::string w = o.WindText;
     for (const auto& [from, to] : WindReplacements)
-        w = ReplaceAll(std::move(w), from, to);
+        w = text::ReplaceAll(std::move(w), from, to);
     if (NotAvailable(w)) w = " currently not available, ";
 
     // The speed stands between the first "at" and the first "mph": the text is cut after "at" and the
@@ -153,12 +154,12 @@ void AppendPressure(std::string& r, const WeatherObservation& o, const WeatherSe
     }
     const char* unitWords = nullptr;
     if (s.Pressure == "INHG") {
-        r.append(ReplaceAll(p, ".00", ".0"));
+        r.append(text::ReplaceAll(p, ".00", ".0"));
         unitWords = " inches of mercury,";
     } else if (s.Pressure == "MILLIBARS" || s.Pressure == "HECTOPASCALS") {
         if (available) {
             pv = Round2(pv * HectopascalsPerInHg);
-            p = ReplaceAll(NumberText(pv), ".00", ".0");
+            p = text::ReplaceAll(NumberText(pv), ".00", ".0");
         }
         r.append(p);
         unitWords = s.Pressure == "MILLIBARS" ? " millibars," : " hectopascals,";
@@ -189,12 +190,14 @@ void AppendVisibility(std::string& r, const WeatherObservation& o, const Weather
     if (s.Visibility != "ON") return;
     const bool miles = z.find("miles") != std::string::npos;
     if (miles && s.Wind == "KPH") {
-        z = ReplaceAll(std::move(z), "miles", "");
+        z = text::ReplaceAll(std::move(z), "miles", "");
         r.append(" visibility is ")
             .append(NumberText(RoundHalfEven(ValueOfText(z) * KilometresPerMile)))
             .append(" kilometers,");
     } else if (miles && s.Wind == "KNOTS") {
-        r.append(" visibility is ").append(ReplaceAll(std::move(z), "miles", "")).append(" statute miles,");
+        r.append(" visibility is ")
+            .append(text::ReplaceAll(std::move(z), "miles", ""))
+            .append(" statute miles,");
     } else if (!miles || s.Wind == "MPH" || s.Wind == "OFF") {
         r.append(" visibility is ").append(z).append(",");
     }
@@ -282,7 +285,7 @@ std::string ComposeWeatherReport(const WeatherObservation& o, const WeatherSetti
     finished.reserve(r.size() + 1);
     for (const char ch : r)
         if (ch != '\r' && ch != '\n' && ch != '\t') finished += ch;
-    finished = TrimBlanks(finished);
+    finished = std::string(text::TrimBlanks(finished));
     if (!finished.empty()) finished.pop_back();
     finished += ".";
     return finished;

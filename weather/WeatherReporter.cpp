@@ -1,8 +1,8 @@
 #include "weather/WeatherReporter.h"
 
 #include "net/NetState.h"
+#include "text/TextEdits.h"
 #include "weather/WeatherReport.h"
-#include "weather/WeatherText.h"
 
 #include <optional>
 
@@ -50,7 +50,7 @@ void WeatherReporter::WeatherQuorpShown(const std::string& zipCode) {
 // The status window is shown by the fetch itself once the connection is started, so that a report that
 // is refused (no zip code, another fetch waiting) never takes over the window of a fetch in progress.
 void WeatherReporter::report(const std::string& zipCode, bool showWindow) {
-    if (TrimBlanks(zipCode).empty()) {
+    if (text::TrimBlanks(zipCode).empty()) {
         fail(false); // nothing was fetched, so no window of this report's is up
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "net/NetState.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 #include "weather/WeatherExtraction.h"
-#include "weather/WeatherText.h"
 
 namespace quorp::weather {
 
@@ -21,7 +21,7 @@ std::size_t characterCount(std::string_view text) {
 
 std::string WeatherPath(std::string_view zipCode) {
     std::string path = characterCount(zipCode) == 6 ? LocalPathPrefix : TravelPathPrefix;
-    return path.append(TrimBlanks(zipCode)).append("?");
+    return path.append(text::TrimBlanks(zipCode)).append("?");
 }
 
 std::string WeatherHostFor(const char* testOverride) {

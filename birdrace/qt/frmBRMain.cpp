@@ -1,5 +1,6 @@
 #include "birdrace/qt/frmBRMain.h"
 #include "platform/qt/Accessible.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
 
 #include "art/ArtCatalogue.h"
@@ -28,24 +29,14 @@ constexpr int TrackHeight = 392; // five lanes of 84 pixels, the last one's bird
 constexpr int PanelTop = TrackHeight + 4;
 constexpr int ClientHeight = PanelTop + 112;
 
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& caption) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(caption);
-    return widget;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* result = named(new QLabel(caption, parent), name, caption);
+    auto* result = ui::named(new QLabel(caption, parent), name, caption);
     result->setGeometry(geometry);
     return result;
 }
 
 void setTextIfChanged(QLineEdit* box, const std::string& value) {
-    if (box->text() != text(value)) box->setText(text(value));
+    if (box->text() != ui::toQt(value)) box->setText(ui::toQt(value));
 }
 
 } // namespace
@@ -153,7 +144,7 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     central->setFixedSize(TrackWidth, ClientHeight);
 
     // The track, with the lanes' names at the start and the overlays of the end of a race or a game.
-    picTrack = named(new RaceTrack(game_.race(), central), "picTrack", QStringLiteral("Race track"));
+    picTrack = ui::named(new RaceTrack(game_.race(), central), "picTrack", QStringLiteral("Race track"));
     picTrack->setGeometry(0, 0, TrackWidth, TrackHeight);
     for (int i = 0; i < 5; ++i) {
         const std::string name = "lblbird" + std::to_string(i + 1);
@@ -182,8 +173,8 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     lblgameover->setFont(big);
     lblgameover->setGeometry(StartX, 130, overWidth, 90);
 
-    fraresults = named(new QGroupBox(QStringLiteral("Race Results"), picTrack), "fraresults",
-                       QStringLiteral("Race Results"));
+    fraresults = ui::named(new QGroupBox(QStringLiteral("Race Results"), picTrack), "fraresults",
+                           QStringLiteral("Race Results"));
     // On the right of the track: at the end of a race the leading birds and their badges are on the left.
     fraresults->setGeometry(TrackWidth - 290, 104, 260, 176);
     fraresults->setAutoFillBackground(true);
@@ -207,8 +198,8 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     lblwinbird = results[0];
     lblplacebird = results[1];
     lblshowbird = results[2];
-    cmdcontinue = named(new QPushButton(QStringLiteral("Click to Continue"), fraresults), "cmdcontinue",
-                        QStringLiteral("Click to Continue"));
+    cmdcontinue = ui::named(new QPushButton(QStringLiteral("Click to Continue"), fraresults), "cmdcontinue",
+                            QStringLiteral("Click to Continue"));
     cmdcontinue->setGeometry(40, 128, 180, 32);
     cmdcontinue->setStyleSheet(QStringLiteral("QPushButton { color: black; }"));
     cmdcontinue->setDefault(true);
@@ -229,11 +220,12 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
         const int top = PanelTop + 20 + 30 * i;
         const QString player = QStringLiteral("Player %1 ").arg(i + 1);
         txtplayer[p] =
-            named(new QLineEdit(central), ("txtplayer" + n).c_str(), player + QStringLiteral("name"));
+            ui::named(new QLineEdit(central), ("txtplayer" + n).c_str(), player + QStringLiteral("name"));
         txtplayer[p]->setGeometry(8, top, 150, 26);
-        txtbet[p] = named(new QLineEdit(central), ("txtbet" + n).c_str(), player + QStringLiteral("bet"));
+        txtbet[p] = ui::named(new QLineEdit(central), ("txtbet" + n).c_str(), player + QStringLiteral("bet"));
         txtbet[p]->setGeometry(166, top, 90, 26);
-        cmbbird[p] = named(new QComboBox(central), ("cmbbird" + n).c_str(), player + QStringLiteral("bird"));
+        cmbbird[p] =
+            ui::named(new QComboBox(central), ("cmbbird" + n).c_str(), player + QStringLiteral("bird"));
         cmbbird[p]->setEditable(true);
         cmbbird[p]->setInsertPolicy(QComboBox::NoInsert);
         cmbbird[p]->setGeometry(264, top, 140, 26);
@@ -248,23 +240,24 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
         lblplrmes[p]->hide();
 
         connect(txtplayer[p], &QLineEdit::textEdited, this, [this, p](const QString& value) {
-            game_.screen.players[p].name = value.toStdString();
+            game_.screen.players[p].name = ui::toUtf8(value);
             game_.InputChanged();
         });
         connect(txtbet[p], &QLineEdit::textEdited, this, [this, p](const QString& value) {
-            game_.screen.players[p].bet = value.toStdString();
+            game_.screen.players[p].bet = ui::toUtf8(value);
             game_.InputChanged();
         });
-        auto chosen = [this, p](const QString& value) { game_.screen.players[p].bird = value.toStdString(); };
+        auto chosen = [this, p](const QString& value) { game_.screen.players[p].bird = ui::toUtf8(value); };
         connect(cmbbird[p], &QComboBox::currentTextChanged, this, chosen);
         connect(cmbbird[p], &QComboBox::editTextChanged, this, chosen);
         // Typing counts as input; choosing from the list does not.
         connect(cmbbird[p]->lineEdit(), &QLineEdit::textEdited, this, [this] { game_.InputChanged(); });
     }
-    cmdBRreset = named(new QPushButton(QStringLiteral("Reset Race"), central), "cmdBRreset",
-                       QStringLiteral("Reset Race"));
+    cmdBRreset = ui::named(new QPushButton(QStringLiteral("Reset Race"), central), "cmdBRreset",
+                           QStringLiteral("Reset Race"));
     cmdBRreset->setGeometry(516, PanelTop + 18, 106, 28);
-    cmdrace = named(new QPushButton(QStringLiteral("Race!"), central), "cmdrace", QStringLiteral("Race!"));
+    cmdrace =
+        ui::named(new QPushButton(QStringLiteral("Race!"), central), "cmdrace", QStringLiteral("Race!"));
     cmdrace->setGeometry(516, PanelTop + 50, 106, 28);
     connect(cmdBRreset, &QPushButton::clicked, this, [this] { act([this] { game_.ResetRace(); }); });
     connect(cmdrace, &QPushButton::clicked, this, [this] { act([this] { game_.Race(); }); });
@@ -306,7 +299,7 @@ void frmBRMain::act(const std::function<void()>& handler) {
 void frmBRMain::render() {
     const GameScreen& screen = game_.screen;
     for (std::size_t i = 0; i < 5; ++i) {
-        const QString name = text(game_.race().lanes()[i].name);
+        const QString name = ui::toQt(game_.race().lanes()[i].name);
         if (lblbird[i]->text() != name) {
             lblbird[i]->setText(name);
             lblbird[i]->setAccessibleName(name);
@@ -327,25 +320,25 @@ void frmBRMain::render() {
         txtbet[p]->setEnabled(row.betEnabled);
         QStringList birds;
         for (const std::string& bird : row.birds)
-            birds << text(bird);
+            birds << ui::toQt(bird);
         QComboBox* box = cmbbird[p];
         QStringList shown;
         for (int i = 0; i < box->count(); ++i)
             shown << box->itemText(i);
-        if (shown != birds || box->currentText() != text(row.bird)) {
+        if (shown != birds || box->currentText() != ui::toQt(row.bird)) {
             const QSignalBlocker quiet(box);
             if (shown != birds) {
                 box->clear();
                 box->addItems(birds);
             }
-            const int index = box->findText(text(row.bird));
+            const int index = box->findText(ui::toQt(row.bird));
             box->setCurrentIndex(index);
-            if (index < 0) box->setEditText(text(row.bird));
+            if (index < 0) box->setEditText(ui::toQt(row.bird));
         }
         box->setEnabled(row.birdEnabled);
         const QString player = QStringLiteral("Player %1 ").arg(p + 1);
-        ui::showValue(lblcash[p], player + QStringLiteral("cash"), text(row.cash));
-        ui::showValue(lblplrmes[p], player + QStringLiteral("message"), text(row.message));
+        ui::showValue(lblcash[p], player + QStringLiteral("cash"), ui::toQt(row.cash));
+        ui::showValue(lblplrmes[p], player + QStringLiteral("message"), ui::toQt(row.message));
         lblplrmes[p]->setVisible(row.messageVisible);
     }
     cmdrace->setEnabled(screen.raceEnabled);
@@ -353,9 +346,9 @@ void frmBRMain::render() {
     cmdBRreset->setEnabled(screen.resetEnabled);
     mnuResetRace->setEnabled(screen.resetEnabled);
     lblgameover->setVisible(screen.gameOverVisible);
-    ui::showValue(lblwinbird, QStringLiteral("Winner"), text(screen.winBird));
-    ui::showValue(lblplacebird, QStringLiteral("Place"), text(screen.placeBird));
-    ui::showValue(lblshowbird, QStringLiteral("Show"), text(screen.showBird));
+    ui::showValue(lblwinbird, QStringLiteral("Winner"), ui::toQt(screen.winBird));
+    ui::showValue(lblplacebird, QStringLiteral("Place"), ui::toQt(screen.placeBird));
+    ui::showValue(lblshowbird, QStringLiteral("Show"), ui::toQt(screen.showBird));
     const bool resultsWereHidden = fraresults->isHidden();
     fraresults->setVisible(screen.resultsVisible);
     if (screen.resultsVisible && resultsWereHidden) cmdcontinue->setFocus();
@@ -371,7 +364,7 @@ void frmBRMain::showMessageBox(BoxIcon icon, const std::string& title, const std
     // track first); show that state under the box, not the screen of before the step.
     render();
     QMessageBox box(icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                    title.empty() ? QString::fromLatin1(GameCaption) : text(title), text(body),
+                    title.empty() ? QString::fromLatin1(GameCaption) : ui::toQt(title), ui::toQt(body),
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("msgZuduRozo"));
     box.exec();

@@ -1,5 +1,7 @@
 #include "net/qt/QtMessageBoxes.h"
 
+#include "platform/qt/Utf8.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
@@ -8,13 +10,9 @@ namespace quorp::net {
 
 namespace {
 
-QString utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // CR LF pairs and lone CRs become the line feeds a label breaks lines on.
 QString boxText(const std::string& text) {
-    QString shown = utf8(text);
+    QString shown = ui::toQt(text);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
@@ -22,7 +20,7 @@ QString boxText(const std::string& text) {
 
 int runBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
            QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, utf8(title), boxText(text), buttons);
+    QMessageBox box(icon, ui::toQt(title), boxText(text), buttons);
     box.setObjectName("QuorpNetMessage");
     box.setTextFormat(Qt::PlainText);
     return box.exec();
@@ -39,7 +37,7 @@ bool QtMessageBoxes::askYesNo(const std::string& title, const std::string& text)
 }
 
 void DesktopUrlOpener::openUrl(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(utf8(url), QUrl::StrictMode));
+    QDesktopServices::openUrl(QUrl(ui::toQt(url), QUrl::StrictMode));
 }
 
 } // namespace quorp::net

@@ -4,6 +4,7 @@
 #include "animation/qt/QtAnimation.h"
 #include "art/ArtCatalogue.h"
 #include "platform/qt/Accessible.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
 
 #include <QButtonGroup>
@@ -34,35 +35,14 @@ namespace quorp::panel {
 
 namespace {
 
-QString qs(const char* text) {
-    return QString::fromUtf8(text);
-}
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-template <typename W> W* named(W* widget, const char* name, const QString& caption) {
-    widget->setObjectName(QString::fromLatin1(name));
-    if (!caption.isEmpty()) widget->setAccessibleName(caption);
-    return widget;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption) {
-    return named(new QCheckBox(qs(caption), parent), name, qs(caption));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    return named(new QPushButton(qs(caption), parent), name, qs(caption));
-}
-
 QLabel* label(QWidget* parent, const char* caption) {
-    return new QLabel(qs(caption), parent);
+    return new QLabel(ui::toQt(caption), parent);
 }
 
 // A slider with its range; it reports a new value when it is let go or moved by keys, not while dragged.
 QSlider* slider(QWidget* parent, const char* name, const QString& caption, int minimum, int maximum,
                 int initial) {
-    auto* s = named(new QSlider(Qt::Horizontal, parent), name, caption);
+    auto* s = ui::named(new QSlider(Qt::Horizontal, parent), name, caption);
     s->setRange(minimum, maximum);
     s->setValue(initial);
     s->setTracking(false);
@@ -72,7 +52,7 @@ QSlider* slider(QWidget* parent, const char* name, const QString& caption, int m
 }
 
 QComboBox* comboBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* c = named(new QComboBox(parent), name, caption);
+    auto* c = ui::named(new QComboBox(parent), name, caption);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
@@ -80,12 +60,12 @@ QComboBox* comboBox(QWidget* parent, const char* name, const QString& caption) {
 template <std::size_t N> void fill(QComboBox* list, const std::array<const char*, N>& items) {
     list->clear();
     for (const char* item : items)
-        list->addItem(qs(item));
+        list->addItem(ui::toQt(item));
     list->setCurrentIndex(-1);
 }
 
 QFrame* frame(QWidget* parent, const char* name, const char* caption) {
-    auto* f = named(new QFrame(parent), name, qs(caption));
+    auto* f = ui::named(new QFrame(parent), name, ui::toQt(caption));
     f->setFrameShape(QFrame::StyledPanel);
     return f;
 }
@@ -152,24 +132,24 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
       panel_(std::move(parts.panel)), chooseColour_(std::move(parts.chooseColour)),
       version_(std::move(parts.version)) {
     setObjectName(QStringLiteral("frmQuorpPanel"));
-    setWindowTitle(qs(PanelTitle));
-    setAccessibleName(qs(PanelTitle));
+    setWindowTitle(ui::toQt(PanelTitle));
+    setAccessibleName(ui::toQt(PanelTitle));
     setAttribute(Qt::WA_DeleteOnClose);
     ui::installListAccessibility();
     setModal(false);
 
     buildHeader();
-    QuorpTab = named(new QTabBar(this), "QuorpTab", QStringLiteral("Tabs"));
+    QuorpTab = ui::named(new QTabBar(this), "QuorpTab", QStringLiteral("Tabs"));
     for (const Tab& tab : Tabs)
-        QuorpTab->addTab(qs(tab.caption));
+        QuorpTab->addTab(ui::toQt(tab.caption));
     frames_ = new QStackedWidget(this);
     buildSettingsFrame();
     buildVoiceFrame();
     buildStyleFrame();
     buildPositionFrame();
     buildWeatherFrame();
-    cmdOK = button(this, "cmdOK", "Apply");
-    cmdCancel = button(this, "cmdCancel", "Cancel");
+    cmdOK = ui::button(this, "cmdOK", "Apply");
+    cmdCancel = ui::button(this, "cmdCancel", "Cancel");
     cmdOK->setDefault(true);
 
     auto* header = new QHBoxLayout;
@@ -202,7 +182,7 @@ frmQuorpPanel::frmQuorpPanel(Parts parts, QWidget* parent)
 }
 
 void frmQuorpPanel::buildHeader() {
-    lbltitle = named(new QLabel(qs(HeaderTitle), this), "lbltitle", qs(HeaderTitle));
+    lbltitle = ui::named(new QLabel(ui::toQt(HeaderTitle), this), "lbltitle", ui::toQt(HeaderTitle));
     QFont serif(QStringLiteral("Serif"));
     serif.setStyleHint(QFont::Serif);
     serif.setPointSizeF(font().pointSizeF() * 2.2);
@@ -211,30 +191,30 @@ void frmQuorpPanel::buildHeader() {
     lbltitle->setAlignment(Qt::AlignCenter);
     lbltitle->setCursor(Qt::PointingHandCursor);
     lbltitle->setToolTip(QStringLiteral("Click for the time"));
-    const QString by = QStringLiteral("Version ") + qs(version_);
-    lblby = named(new QLabel(by, this), "lblby", by);
-    lblpast = named(new QLabel(qs(CreditsText), this), "lblpast", qs(CreditsText));
+    const QString by = QStringLiteral("Version ") + ui::toQt(version_);
+    lblby = ui::named(new QLabel(by, this), "lblby", by);
+    lblpast = ui::named(new QLabel(ui::toQt(CreditsText), this), "lblpast", ui::toQt(CreditsText));
     lblby->setAlignment(Qt::AlignCenter);
     lblpast->setAlignment(Qt::AlignCenter);
 }
 
 void frmQuorpPanel::buildSettingsFrame() {
     fraSettings = frame(this, "fraSettings", "Quorp Settings");
-    chkquorpon = checkBox(fraSettings, "chkquorpon", "Quorp On?");
-    chkontop = checkBox(fraSettings, "chkontop", "Always on top?");
-    chkcaptions = checkBox(fraSettings, "chkcaptions", "Captions On?");
-    chkinterrupt = checkBox(fraSettings, "chkinterrupt", "Interrupt?");
-    chktimeannounce = checkBox(fraSettings, "chktimeannounce", "Announce Time Every Hour?");
-    chkspkwin = checkBox(fraSettings, "chkspkwin", "Speak Windows?");
-    chkInIdle = checkBox(fraSettings, "chkInIdle", "Only speak when the system is in idle?");
-    chkstartup = checkBox(fraSettings, "chkstartup", StartupCaption);
-    chkQuietWhenBusy = checkBox(fraSettings, "chkQuietWhenBusy", "Keep quiet when I'm busy");
+    chkquorpon = ui::checkBox(fraSettings, "chkquorpon", "Quorp On?");
+    chkontop = ui::checkBox(fraSettings, "chkontop", "Always on top?");
+    chkcaptions = ui::checkBox(fraSettings, "chkcaptions", "Captions On?");
+    chkinterrupt = ui::checkBox(fraSettings, "chkinterrupt", "Interrupt?");
+    chktimeannounce = ui::checkBox(fraSettings, "chktimeannounce", "Announce Time Every Hour?");
+    chkspkwin = ui::checkBox(fraSettings, "chkspkwin", "Speak Windows?");
+    chkInIdle = ui::checkBox(fraSettings, "chkInIdle", "Only speak when the system is in idle?");
+    chkstartup = ui::checkBox(fraSettings, "chkstartup", StartupCaption);
+    chkQuietWhenBusy = ui::checkBox(fraSettings, "chkQuietWhenBusy", "Keep quiet when I'm busy");
     sldvolume = slider(fraSettings, "sldvolume", QStringLiteral("Quorp Volume:"), VolumeMin, VolumeMax, 1);
-    lblvolinc = named(new QLabel(fraSettings), "lblvolinc", {});
+    lblvolinc = ui::named(new QLabel(fraSettings), "lblvolinc", {});
     sldidle = slider(fraSettings, "sldidle", QStringLiteral("Idle Time:"), IdleMin, IdleMax, 1);
-    lblidleinc = named(new QLabel(fraSettings), "lblidleinc", {});
+    lblidleinc = ui::named(new QLabel(fraSettings), "lblidleinc", {});
     sldrate = slider(fraSettings, "sldrate", QStringLiteral("Speech Rate:"), RateMin, RateMax, RateInitial);
-    lblrateinc = named(new QLabel(fraSettings), "lblrateinc", {});
+    lblrateinc = ui::named(new QLabel(fraSettings), "lblrateinc", {});
     sldpitch = slider(fraSettings, "sldpitch", QStringLiteral("Pitch:"), PitchMin, PitchMax, PitchMiddle);
 
     // The switches in rows of two (the long ones take a row each), the sliders below them.
@@ -277,7 +257,7 @@ void frmQuorpPanel::buildVoiceFrame() {
     fraVoice = frame(this, "fraVoice", "Quorp Voice");
     cmbvoice = comboBox(fraVoice, "cmbvoice", QStringLiteral("Voice:"));
     cmbvoice->setMaxVisibleItems(20);
-    cmdvoicetest = button(fraVoice, "cmdvoicetest", "Test Voice");
+    cmdvoicetest = ui::button(fraVoice, "cmdvoicetest", "Test Voice");
     QLabel* caption = label(fraVoice, "Voice:");
     caption->setBuddy(cmbvoice);
     auto* layout = new QGridLayout(fraVoice);
@@ -291,20 +271,20 @@ void frmQuorpPanel::buildVoiceFrame() {
 
 void frmQuorpPanel::buildStyleFrame() {
     frastyle = frame(this, "frastyle", "Animation");
-    chkanimation = checkBox(frastyle, "chkanimation", "Animation On?");
-    chkeyeflag = checkBox(frastyle, "chkeyeflag", "Eyes Follow Mouse?");
-    lstanimations = named(new QListWidget(frastyle), "lstanimations", QStringLiteral("Animations:"));
-    imgpreview = named(new QLabel(frastyle), "imgpreview", QStringLiteral("Preview:"));
+    chkanimation = ui::checkBox(frastyle, "chkanimation", "Animation On?");
+    chkeyeflag = ui::checkBox(frastyle, "chkeyeflag", "Eyes Follow Mouse?");
+    lstanimations = ui::named(new QListWidget(frastyle), "lstanimations", QStringLiteral("Animations:"));
+    imgpreview = ui::named(new QLabel(frastyle), "imgpreview", QStringLiteral("Preview:"));
     imgpreview->setFrameShape(QFrame::Panel);
     imgpreview->setFrameShadow(QFrame::Sunken);
     const int border = 2 * imgpreview->frameWidth();
     imgpreview->setFixedSize(156 + border, 110 + border);
-    cmdbgcolor = button(frastyle, "cmdbgcolor", "Background Color");
+    cmdbgcolor = ui::button(frastyle, "cmdbgcolor", "Background Color");
     cmdbgcolor->setEnabled(false);
     sldopacity = slider(frastyle, "sldopacity", QStringLiteral("Opacity:"), OpacityMin, OpacityMax, 1);
     sldopacity->setPageStep(5);
     sldopacity->setTickInterval(5);
-    cmdTestAnim = button(frastyle, "cmdTestAnim", "TEST");
+    cmdTestAnim = ui::button(frastyle, "cmdTestAnim", "TEST");
 
     QLabel* listCaption = label(frastyle, "Animations:");
     listCaption->setBuddy(lstanimations);
@@ -332,7 +312,7 @@ void frmQuorpPanel::buildPositionFrame() {
     auto* screen = new QWidget(fraquorppos);
     const QSize size(220, 160);
     screen->setFixedSize(size);
-    imgquorppos = named(new QLabel(screen), "imgquorppos", QStringLiteral("The screen"));
+    imgquorppos = ui::named(new QLabel(screen), "imgquorppos", QStringLiteral("The screen"));
     imgquorppos->setPixmap(screenPicture(size));
     imgquorppos->setGeometry(0, 0, size.width(), size.height());
     struct Corner {
@@ -349,12 +329,12 @@ void frmQuorpPanel::buildPositionFrame() {
     };
     for (const Corner& c : corners) {
         // On the picture, inside it: the corners of the screen it shows.
-        c.button = named(new QRadioButton(imgquorppos), c.name, qs(c.caption));
-        c.button->setToolTip(qs(c.caption));
+        c.button = ui::named(new QRadioButton(imgquorppos), c.name, ui::toQt(c.caption));
+        c.button->setToolTip(ui::toQt(c.caption));
         c.button->move(c.x, c.y);
     }
-    optrandom = named(new QRadioButton(QStringLiteral("Random Positions"), fraquorppos), "optrandom",
-                      QStringLiteral("Random Positions"));
+    optrandom = ui::named(new QRadioButton(QStringLiteral("Random Positions"), fraquorppos), "optrandom",
+                          QStringLiteral("Random Positions"));
     // Four corners and "Random Positions" are one group: the position is one of them (or none yet).
     auto* group = new QButtonGroup(fraquorppos);
     for (QRadioButton* option : {optupperleft, optupperright, optlowerleft, optlowerright, optrandom})
@@ -368,24 +348,24 @@ void frmQuorpPanel::buildPositionFrame() {
 
 void frmQuorpPanel::buildWeatherFrame() {
     fraweather = frame(this, "fraweather", "Weather");
-    auto* note = named(new QLabel(qs(WeatherNote), fraweather), "lblnote", qs(WeatherNote));
+    auto* note = ui::named(new QLabel(ui::toQt(WeatherNote), fraweather), "lblnote", ui::toQt(WeatherNote));
     note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     note->setWordWrap(true);
-    txtzipcode = named(new QLineEdit(fraweather), "txtzipcode", QStringLiteral("Zip Code:"));
+    txtzipcode = ui::named(new QLineEdit(fraweather), "txtzipcode", QStringLiteral("Zip Code:"));
     txtzipcode->setMaxLength(static_cast<int>(ZipCodeMaxChars));
     cmbwstyle = comboBox(fraweather, "cmbwstyle", QStringLiteral("Style:"));
     cmbtemp = comboBox(fraweather, "cmbtemp", QStringLiteral("Temperature:"));
     cmbwind = comboBox(fraweather, "cmbwind", QStringLiteral("Wind:"));
     cmbpressure = comboBox(fraweather, "cmbpressure", QStringLiteral("Pressure:"));
-    chkhumid = checkBox(fraweather, "chkhumid", "Get Humidity?");
-    chkdew = checkBox(fraweather, "chkdew", "Get Dew Point?");
-    chkvisi = checkBox(fraweather, "chkvisi", "Get Visibility?");
+    chkhumid = ui::checkBox(fraweather, "chkhumid", "Get Humidity?");
+    chkdew = ui::checkBox(fraweather, "chkdew", "Get Dew Point?");
+    chkvisi = ui::checkBox(fraweather, "chkvisi", "Get Visibility?");
     sldwidle = slider(fraweather, "sldwidle", QStringLiteral("Announce Weather:"), WIdleMin, WIdleMax, 1);
-    lblwidle = named(new QLabel(fraweather), "lblwidle", {});
+    lblwidle = ui::named(new QLabel(fraweather), "lblwidle", {});
     lblwidle->setMinimumWidth(110);
-    cmdweathertest = button(fraweather, "cmdweathertest", "Test Settings");
-    imgweather = named(new QToolButton(fraweather), "imgweather",
-                       QStringLiteral("Open the weather site in the browser"));
+    cmdweathertest = ui::button(fraweather, "cmdweathertest", "Test Settings");
+    imgweather = ui::named(new QToolButton(fraweather), "imgweather",
+                           QStringLiteral("Open the weather site in the browser"));
     imgweather->setToolTip(imgweather->accessibleName());
     imgweather->setIcon(QIcon(weatherPicture(QSize(96, 96))));
     imgweather->setIconSize(QSize(64, 64));
@@ -468,16 +448,16 @@ void frmQuorpPanel::connectHandlers() {
     connect(chkstartup, &QCheckBox::toggled, this, [&p](bool on) { p.StartupChanged(on); });
 
     connect(sldvolume, &QSlider::valueChanged, this, [this](int value) {
-        if (const auto text = panel_.VolumeChanged(value)) lblvolinc->setText(qs(*text));
+        if (const auto text = panel_.VolumeChanged(value)) lblvolinc->setText(ui::toQt(*text));
     });
     connect(sldidle, &QSlider::valueChanged, this, [this](int value) {
-        if (const auto text = panel_.IdleChanged(value)) lblidleinc->setText(qs(*text));
+        if (const auto text = panel_.IdleChanged(value)) lblidleinc->setText(ui::toQt(*text));
     });
     connect(sldrate, &QSlider::valueChanged, this, [&p](int value) { p.RateChanged(value); });
     connect(sldpitch, &QSlider::valueChanged, this, [&p](int value) { p.PitchChanged(value); });
 
     connect(cmbvoice, &QComboBox::activated, this, [this](int index) {
-        if (const auto pitch = panel_.VoiceClicked(cmbvoice->itemText(index).toStdString())) setPitch(*pitch);
+        if (const auto pitch = panel_.VoiceClicked(ui::toUtf8(cmbvoice->itemText(index)))) setPitch(*pitch);
     });
     connect(cmdvoicetest, &QPushButton::clicked, this, [&p] { p.TestVoice(); });
 
@@ -528,7 +508,7 @@ void frmQuorpPanel::connectHandlers() {
         });
 
     connect(txtzipcode, &QLineEdit::textChanged, this,
-            [&p](const QString& text) { p.ZipCodeChanged(text.toStdString()); });
+            [&p](const QString& text) { p.ZipCodeChanged(ui::toUtf8(text)); });
     struct List {
         QComboBox* list;
         std::string settings::Settings::*key;
@@ -539,10 +519,10 @@ void frmQuorpPanel::connectHandlers() {
                           {cmbpressure, &settings::Settings::Pressure}};
     for (const List& l : lists)
         connect(l.list, &QComboBox::activated, this, [&p, list = l.list, key = l.key](int index) {
-            p.WeatherItemChosen(key, list->itemText(index).toStdString());
+            p.WeatherItemChosen(key, ui::toUtf8(list->itemText(index)));
         });
     connect(sldwidle, &QSlider::valueChanged, this, [this](int value) {
-        if (const auto text = panel_.WeatherIntervalChanged(value)) lblwidle->setText(qs(*text));
+        if (const auto text = panel_.WeatherIntervalChanged(value)) lblwidle->setText(ui::toQt(*text));
     });
     connect(cmdweathertest, &QPushButton::clicked, this, [&p] { p.WeatherTest(); });
     connect(imgweather, &QToolButton::clicked, this, [&p] { p.WeatherPictureClicked(); });
@@ -584,7 +564,7 @@ void frmQuorpPanel::showPreview(const StyleEntry& entry) {
         if (mouthOne != 0 && frames.ComposeFrame(mouthOne, animation::KeyFull, composed))
             image = animation::qt::wrapImage(composed).copy();
     }
-    if (image.isNull()) image = art::picture(qs(entry.preview));
+    if (image.isNull()) image = art::picture(ui::toQt(entry.preview));
     imgpreview->setPixmap(QPixmap::fromImage(
         image.scaled(imgpreview->contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
@@ -593,7 +573,7 @@ void frmQuorpPanel::fillControls() {
     const settings::Settings& s = panel_.settings();
     const ControlPanel::Opening opening = panel_.BeginOpening();
     for (const std::string& voice : opening.voices)
-        cmbvoice->addItem(qs(voice));
+        cmbvoice->addItem(ui::toQt(voice));
     cmbvoice->setCurrentIndex(-1);
     setPitch(opening.pitch);
 
@@ -606,7 +586,7 @@ void frmQuorpPanel::fillControls() {
     tick(chkeyeflag, s.FollowMouse);
     lstanimations->clear();
     for (const StyleEntry& entry : StyleEntries)
-        lstanimations->addItem(qs(entry.caption));
+        lstanimations->addItem(ui::toQt(entry.caption));
     lstanimations->setCurrentRow(-1);
     tick(chkinterrupt, s.Interrupt);
     tick(chktimeannounce, s.TimeAnnounce);
@@ -619,7 +599,7 @@ void frmQuorpPanel::fillControls() {
     if (const auto volume = VolumePositionOf(s.Volume)) sldvolume->setValue(*volume);
     if (const auto idle = IdlePositionOf(s.IdleTime)) {
         sldidle->setValue(*idle);
-        lblidleinc->setText(qs(s.IdleTime));
+        lblidleinc->setText(ui::toQt(s.IdleTime));
     }
     sldrate->setValue(s.RateValue + 10);
     struct Option {
@@ -635,7 +615,7 @@ void frmQuorpPanel::fillControls() {
     fill(cmbtemp, TemperatureItems);
     fill(cmbwind, WindItems);
     fill(cmbpressure, PressureItems);
-    txtzipcode->setText(qs(s.ZipCode));
+    txtzipcode->setText(ui::toQt(s.ZipCode));
     cmbwstyle->setCurrentIndex(WeatherStyleIndexOf(s.WQuorpStyle));
     if (const auto index = ItemIndexOf(TemperatureItems, s.Temperature)) cmbtemp->setCurrentIndex(*index);
     if (const auto index = ItemIndexOf(WindItems, s.Wind)) cmbwind->setCurrentIndex(*index);
@@ -644,7 +624,7 @@ void frmQuorpPanel::fillControls() {
     tick(chkdew, s.DewPoint);
     tick(chkvisi, s.Visibility);
     if (const auto position = WeatherIntervalPositionOf(s.WIdle)) sldwidle->setValue(*position);
-    lblwidle->setText(qs(WeatherIntervalLabel(s.WIdle)));
+    lblwidle->setText(ui::toQt(WeatherIntervalLabel(s.WIdle)));
     panel_.EndOpening();
 }
 

@@ -6,6 +6,7 @@
 #include "phrases/PhraseImport.h"
 #include "platform/posix/AtomicFile.h"
 #include "platform/qt/Accessible.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
 #include "speech/qt/frmQuorpXML.h"
 
@@ -29,23 +30,9 @@ namespace quorp::phrases {
 
 namespace {
 
-template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& caption) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(caption);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    return named(new QPushButton(QString::fromLatin1(caption), parent), name, QString::fromLatin1(caption));
-}
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The file dialog's entries: the descriptions of the filter, whose patterns stand in their brackets.
 QStringList nameFilters() {
-    const QStringList parts = qt(ImportFilter).split(QLatin1Char('|'));
+    const QStringList parts = ui::toQt(ImportFilter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i < parts.size(); i += 2)
         filters << parts[i];
@@ -77,30 +64,30 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui::installListAccessibility();
 
-    fraphrases = named(new QGroupBox(QStringLiteral("Edit Phrases"), this), "fraphrases",
-                       QStringLiteral("Edit Phrases"));
-    lblcat = named(new QLabel(QStringLiteral("Phrase Catagory:"), fraphrases), "lblcat",
-                   QStringLiteral("Phrase Catagory:"));
-    cmbcat = named(new QComboBox(fraphrases), "cmbcat", QStringLiteral("Phrase Catagory:"));
+    fraphrases = ui::named(new QGroupBox(QStringLiteral("Edit Phrases"), this), "fraphrases",
+                           QStringLiteral("Edit Phrases"));
+    lblcat = ui::named(new QLabel(QStringLiteral("Phrase Catagory:"), fraphrases), "lblcat",
+                       QStringLiteral("Phrase Catagory:"));
+    cmbcat = ui::named(new QComboBox(fraphrases), "cmbcat", QStringLiteral("Phrase Catagory:"));
     lblcat->setBuddy(cmbcat);
-    lblphrases =
-        named(new QLabel(QStringLiteral("Phrases:"), fraphrases), "lblphrases", QStringLiteral("Phrases:"));
-    lblphrasecount = named(new QLabel(fraphrases), "lblphrasecount", QStringLiteral("Number of phrases"));
-    lstphrases = named(new QListWidget(fraphrases), "lstphrases", QStringLiteral("Phrases:"));
+    lblphrases = ui::named(new QLabel(QStringLiteral("Phrases:"), fraphrases), "lblphrases",
+                           QStringLiteral("Phrases:"));
+    lblphrasecount = ui::named(new QLabel(fraphrases), "lblphrasecount", QStringLiteral("Number of phrases"));
+    lstphrases = ui::named(new QListWidget(fraphrases), "lstphrases", QStringLiteral("Phrases:"));
     lstphrases->setSelectionMode(QAbstractItemView::SingleSelection);
     lstphrases->setSortingEnabled(false);
     lstphrases->setMinimumSize(420, 220);
-    txteditphrase = named(new QPlainTextEdit(fraphrases), "txteditphrase", QStringLiteral("Phrase"));
+    txteditphrase = ui::named(new QPlainTextEdit(fraphrases), "txteditphrase", QStringLiteral("Phrase"));
     txteditphrase->setTabChangesFocus(true);
     txteditphrase->setFixedHeight(txteditphrase->fontMetrics().lineSpacing() * 4);
-    cmdaddphrase = button(fraphrases, "cmdaddphrase", "Add Phrase");
-    cmdeditphrase = button(fraphrases, "cmdeditphrase", "Modify Phrase");
-    cmddelphrase = button(fraphrases, "cmddelphrase", "Remove");
-    cmdimport = button(fraphrases, "cmdimport", "Import");
-    cmdadv = button(fraphrases, "cmdadv", "Advanced");
-    cmdsayedit = button(fraphrases, "cmdsayedit", "Test Phrase");
-    cmdsave = button(this, "cmdsave", "Save Phrases and Close");
-    cmdCancel = button(this, "cmdCancel", "Cancel");
+    cmdaddphrase = ui::button(fraphrases, "cmdaddphrase", "Add Phrase");
+    cmdeditphrase = ui::button(fraphrases, "cmdeditphrase", "Modify Phrase");
+    cmddelphrase = ui::button(fraphrases, "cmddelphrase", "Remove");
+    cmdimport = ui::button(fraphrases, "cmdimport", "Import");
+    cmdadv = ui::button(fraphrases, "cmdadv", "Advanced");
+    cmdsayedit = ui::button(fraphrases, "cmdsayedit", "Test Phrase");
+    cmdsave = ui::button(this, "cmdsave", "Save Phrases and Close");
+    cmdCancel = ui::button(this, "cmdCancel", "Cancel");
 
     auto* category = new QHBoxLayout;
     category->addWidget(lblcat);
@@ -141,7 +128,7 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
     connect(cmdimport, &QPushButton::clicked, this, &frmQuorpPhrases::import);
     connect(cmdadv, &QPushButton::clicked, this, &frmQuorpPhrases::advanced);
     connect(cmdsayedit, &QPushButton::clicked, this,
-            [this] { p_.speak(txteditphrase->toPlainText().toStdString()); });
+            [this] { p_.speak(ui::toUtf8(txteditphrase->toPlainText())); });
     connect(cmdsave, &QPushButton::clicked, this, &frmQuorpPhrases::save);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
 
@@ -151,8 +138,8 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
         const QSignalBlocker filling(cmbcat);
         cmbcat->clear();
         for (const std::string_view name : CategoryNames)
-            cmbcat->addItem(qt(name));
-        cmbcat->setCurrentText(qt(FirstShownCategory));
+            cmbcat->addItem(ui::toQt(name));
+        cmbcat->setCurrentText(ui::toQt(FirstShownCategory));
     }
     showCategory();
 
@@ -160,7 +147,7 @@ frmQuorpPhrases::frmQuorpPhrases(Parts parts, QWidget* parent)
 }
 
 PhraseList* frmQuorpPhrases::shownList() {
-    return CategoryList(p_.book, cmbcat->currentText().toStdString());
+    return CategoryList(p_.book, ui::toUtf8(cmbcat->currentText()));
 }
 
 int frmQuorpPhrases::selectedIndex() const {
@@ -173,9 +160,9 @@ void frmQuorpPhrases::showCategory() {
     lstphrases->clear();
     const PhraseList* list = shownList();
     if (list == nullptr) return;
-    ui::showValue(lblphrasecount, QStringLiteral("Number of phrases"), qt(CountText(list->count())));
+    ui::showValue(lblphrasecount, QStringLiteral("Number of phrases"), ui::toQt(CountText(list->count())));
     for (const std::string& text : list->texts)
-        lstphrases->addItem(qt(text));
+        lstphrases->addItem(ui::toQt(text));
 }
 
 void frmQuorpPhrases::selectEntry() {
@@ -183,7 +170,7 @@ void frmQuorpPhrases::selectEntry() {
     if (row < 0) return;
     const QString text = lstphrases->item(row)->text();
     if (const PhraseList* list = shownList())
-        if (const int number = LastPhraseNumberOf(*list, text.toStdString()); number > 0)
+        if (const int number = LastPhraseNumberOf(*list, ui::toUtf8(text)); number > 0)
             p_.state.SelectedPhraseNumber = number;
     txteditphrase->setPlainText(text);
 }
@@ -199,7 +186,7 @@ void frmQuorpPhrases::add() {
     PhraseList* list = shownList();
     if (list == nullptr) return;
     // A text with a line break stays in the box to be mended: the phrase file could not hold it.
-    if (AddPhrase(*list, txteditphrase->toPlainText().toStdString(), p_.state) == AddOutcome::NotOneLine)
+    if (AddPhrase(*list, ui::toUtf8(txteditphrase->toPlainText()), p_.state) == AddOutcome::NotOneLine)
         return;
     txteditphrase->clear();
     RefreshPhraseList();
@@ -208,7 +195,7 @@ void frmQuorpPhrases::add() {
 void frmQuorpPhrases::modify() {
     PhraseList* list = shownList();
     if (list == nullptr) return;
-    if (!ModifyPhrase(*list, txteditphrase->toPlainText().toStdString(), selectedIndex(), p_.state)) return;
+    if (!ModifyPhrase(*list, ui::toUtf8(txteditphrase->toPlainText()), selectedIndex(), p_.state)) return;
     RefreshPhraseList();
 }
 
@@ -253,7 +240,7 @@ void frmQuorpPhrases::import() {
     const ImportFormat format =
         FormatOfFilterEntry(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
 
-    const std::string path = chosen.toStdString();
+    const std::string path = ui::toUtf8(chosen);
     if (path == p_.state.LastImportPath) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Information!"),
                         QString::fromLatin1(AlreadyImportedText), QMessageBox::Ok, this);
@@ -267,7 +254,7 @@ void frmQuorpPhrases::import() {
             ImportPhrases(std::filesystem::path(QFile::encodeName(chosen).toStdString()), format, p_.book);
     } catch (const ImportError& error) {
         // Nothing was taken: the file may be put right and imported again.
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error!"), qt(ImportErrorMessage(error)),
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error!"), ui::toQt(ImportErrorMessage(error)),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("msgImportError"));
         box.exec();
@@ -280,8 +267,8 @@ void frmQuorpPhrases::import() {
     if (report.added > 0) p_.state.LastImportPath = path;
     RefreshPhraseList();
     if (!report.skipped.empty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning!"), qt(SkippedLinesMessage(report)),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning!"),
+                        ui::toQt(SkippedLinesMessage(report)), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("msgImportSkipped"));
         box.exec();
     }

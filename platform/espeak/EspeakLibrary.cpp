@@ -3,11 +3,11 @@
 #include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/VoiceCatalog.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace quorp::platform::espeak {
@@ -26,13 +26,6 @@ public:
         return true;
     }
 };
-
-std::string lowered(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The first language of espeak-ng's language list: a priority byte, the name, a NUL, ..., an empty name.
 std::string firstLanguage(const char* languages) {
@@ -104,13 +97,13 @@ void EspeakLibrary::bringUp(const std::string& dataPath) {
     if (voices.empty())
         throw SpeechError(EngineNotInstalled, ErrorSource, "espeak-ng has no voices installed");
     std::stable_sort(voices.begin(), voices.end(), [](const VoiceToken& a, const VoiceToken& b) {
-        const std::string la = lowered(a.name), lb = lowered(b.name);
+        const std::string la = text::LowerAscii(a.name), lb = text::LowerAscii(b.name);
         return la != lb ? la < lb : a.id < b.id;
     });
 
     std::string fallback = voices.front().id;
     for (int i = 0; list && list[i]; ++i)
-        if (list[i]->identifier && lowered(firstLanguage(list[i]->languages)) == "en-us") {
+        if (list[i]->identifier && text::LowerAscii(firstLanguage(list[i]->languages)) == "en-us") {
             fallback = list[i]->identifier;
             break;
         }

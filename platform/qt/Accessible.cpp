@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quorp::ui {
 
@@ -60,6 +62,19 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object) {
 }
 
 } // namespace
+
+void setNames(QWidget* control, const char* name, const QString& caption) {
+    control->setObjectName(QString::fromLatin1(name));
+    if (!caption.isEmpty()) control->setAccessibleName(caption);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    return named(new QPushButton(caption, parent), name, caption);
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
+    return named(new QCheckBox(caption, parent), name, caption);
+}
 
 void showValue(QLabel* label, const QString& caption, const QString& value) {
     label->setText(value);

@@ -1,5 +1,8 @@
 #include "reader/qt/frmQuorpSpeak.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
+#include "text/TextEdits.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,31 +23,21 @@ namespace quorp::reader {
 
 namespace {
 
-template <typename Control> Control* named(Control* control, const char* name, const QString& caption) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleName(caption);
-    return control;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* control = named(new QPushButton(caption, parent), name, caption);
+    auto* control = ui::button(parent, name, caption);
     control->setAutoDefault(false);
     return control;
 }
 
 QCheckBox* tickedBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* control = named(new QCheckBox(caption, parent), name, caption);
+    auto* control = ui::checkBox(parent, name, caption);
     control->setChecked(true);
     return control;
 }
 
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // A text box shows a line break where the page had a carriage return and a line feed, or either alone.
 QString boxText(const std::string& text) {
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = ui::toQt(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
@@ -53,7 +46,7 @@ QString boxText(const std::string& text) {
 } // namespace
 
 std::string ClipboardText() {
-    return utf8(QGuiApplication::clipboard()->text());
+    return ui::toUtf8(QGuiApplication::clipboard()->text());
 }
 
 frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
@@ -67,10 +60,10 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     setAccessibleName(QStringLiteral("Say it!"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    frmbrwse = named(new QGroupBox(QStringLiteral("Quorp Browser (Text browser)"), this), "frmbrwse",
-                     QStringLiteral("Quorp Browser (Text browser)"));
-    lblurl = named(new QLabel(QStringLiteral("URL:"), frmbrwse), "lblurl", QStringLiteral("URL:"));
-    txturl = named(new QLineEdit(frmbrwse), "txturl", QStringLiteral("URL:"));
+    frmbrwse = ui::named(new QGroupBox(QStringLiteral("Quorp Browser (Text browser)"), this), "frmbrwse",
+                         QStringLiteral("Quorp Browser (Text browser)"));
+    lblurl = ui::named(new QLabel(QStringLiteral("URL:"), frmbrwse), "lblurl", QStringLiteral("URL:"));
+    txturl = ui::named(new QLineEdit(frmbrwse), "txturl", QStringLiteral("URL:"));
     lblurl->setBuddy(txturl);
     txturl->installEventFilter(this);
     cmdret = button(frmbrwse, "cmdret", QStringLiteral("GO!"));
@@ -94,7 +87,7 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     browser->addLayout(addressRow);
     browser->addLayout(boxesRow);
 
-    txtspeak = named(new QPlainTextEdit(this), "txtspeak", QStringLiteral("Text to read"));
+    txtspeak = ui::named(new QPlainTextEdit(this), "txtspeak", QStringLiteral("Text to read"));
     txtspeak->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtspeak->setTabChangesFocus(true); // the keyboard can leave the box
     txtspeak->setPlainText(QStringLiteral("Type or paste text here.\n"));
@@ -138,7 +131,7 @@ FilterChoices frmQuorpSpeak::filterChoices() const {
 void frmQuorpSpeak::Read() {
     interrupt_.set(false);
     const QPointer<frmQuorpSpeak> self(this);
-    SAYIT_(utf8(txtspeak->toPlainText()));
+    SAYIT_(ui::toUtf8(txtspeak->toPlainText()));
     if (!self) return; // closed while it read
     txtspeak->selectAll();
     txtspeak->setFocus();
@@ -162,13 +155,12 @@ void frmQuorpSpeak::Paste() {
 }
 
 void frmQuorpSpeak::Browse() {
-    openUrl_("http://" + TrimBlanks(utf8(txturl->text())));
+    openUrl_("http://" + std::string(text::TrimBlanks(ui::toUtf8(txturl->text()))));
 }
 
 void frmQuorpSpeak::Go() {
-    const WebAddress address = NormaliseAddress(utf8(txturl->text()));
-    txturl->setText(
-        QString::fromUtf8(address.address.data(), static_cast<qsizetype>(address.address.size())));
+    const WebAddress address = NormaliseAddress(ui::toUtf8(txturl->text()));
+    txturl->setText(ui::toQt(address.address));
     const FilterChoices choices = filterChoices();
     const QPointer<frmQuorpSpeak> self(this);
     WebReader reader(net_); // on the stack: the window may close while the page comes

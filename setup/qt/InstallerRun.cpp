@@ -1,5 +1,7 @@
 #include "setup/qt/InstallerRun.h"
 
+#include "platform/qt/Utf8.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -9,10 +11,6 @@ namespace {
 
 // The end of the installer's error output is where it says what went wrong.
 constexpr qsizetype KeptErrorOutput = 2000;
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -25,7 +23,7 @@ InstallerRun::attemptsFor(Action action, const std::filesystem::path& launcherFo
                                  : QStringLiteral("x-terminal-emulator");
     std::vector<Attempt> attempts;
     for (const Rights rights : rightsToTry(runningAsRoot))
-        attempts.emplace_back(rights, withRights(tool, rights, terminal.toStdString()));
+        attempts.emplace_back(rights, withRights(tool, rights, ui::toUtf8(terminal)));
     return attempts;
 }
 
@@ -41,10 +39,10 @@ void InstallerRun::startAttempt() {
     const Command& command = attempts_[current_].second;
     if (process_) process_->deleteLater();
     process_ = new QProcess(this);
-    process_->setProgram(fromUtf8(command.program));
+    process_->setProgram(ui::toQt(command.program));
     QStringList arguments;
     for (const std::string& argument : command.arguments)
-        arguments << fromUtf8(argument);
+        arguments << ui::toQt(argument);
     process_->setArguments(arguments);
     // Nothing may wait for an answer on a terminal that is not there (the command itself sets
     // DEBIAN_FRONTEND, which pkexec and sudo would not pass on from here).
@@ -77,7 +75,7 @@ void InstallerRun::attemptEnded(const Outcome& outcome) {
         startAttempt();
         return;
     }
-    emit finished(QString::fromStdString(failureMessage(action_, rights, command, outcome)));
+    emit finished(ui::toQt(failureMessage(action_, rights, command, outcome)));
 }
 
 } // namespace quorp::setup

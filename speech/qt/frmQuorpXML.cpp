@@ -1,4 +1,6 @@
 #include "speech/qt/frmQuorpXML.h"
+#include "platform/qt/Accessible.h"
+#include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
 
 #include <QCheckBox>
@@ -22,22 +24,8 @@ constexpr const char* Notes =
     "NOTES: Advanced XML tags are only compatible with Microsoft Voices.  Incorrect phoneme edits will "
     "make the quorp \"sick\".  Click on the sick quorp and try again.";
 
-template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& caption) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(caption);
-    return widget;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption) {
-    return named(new QCheckBox(QString::fromLatin1(caption), parent), name, QString::fromLatin1(caption));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    return named(new QPushButton(QString::fromLatin1(caption), parent), name, QString::fromLatin1(caption));
-}
-
 QSlider* slider(QWidget* parent, const char* name, const char* what, int maximum, int start) {
-    auto* s = named(new QSlider(Qt::Horizontal, parent), name, QString::fromLatin1(what));
+    auto* s = ui::named(new QSlider(Qt::Horizontal, parent), name, QString::fromLatin1(what));
     s->setRange(0, maximum);
     s->setValue(start);
     s->setTickPosition(QSlider::TicksBelow);
@@ -58,35 +46,36 @@ frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent)
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
 
-    lblnotes = named(new QLabel(QString::fromLatin1(Notes), this), "lblnotes", QString::fromLatin1(Notes));
+    lblnotes =
+        ui::named(new QLabel(QString::fromLatin1(Notes), this), "lblnotes", QString::fromLatin1(Notes));
     lblnotes->setWordWrap(true);
     lblnotes->setStyleSheet(QStringLiteral("color: red;"));
 
-    lbleng = named(new QLabel(QStringLiteral("Caption Text (English Text)"), this), "lbleng",
-                   QStringLiteral("Caption Text (English Text)"));
-    txteng = named(new QLineEdit(this), "txteng", QStringLiteral("Caption Text (English Text)"));
+    lbleng = ui::named(new QLabel(QStringLiteral("Caption Text (English Text)"), this), "lbleng",
+                       QStringLiteral("Caption Text (English Text)"));
+    txteng = ui::named(new QLineEdit(this), "txteng", QStringLiteral("Caption Text (English Text)"));
     lbleng->setBuddy(txteng);
     lblphonemes =
-        named(new QLabel(QStringLiteral("Phonemes:"), this), "lblphonemes", QStringLiteral("Phonemes:"));
-    txtphonemes = named(new QPlainTextEdit(this), "txtphonemes", QStringLiteral("Phonemes:"));
+        ui::named(new QLabel(QStringLiteral("Phonemes:"), this), "lblphonemes", QStringLiteral("Phonemes:"));
+    txtphonemes = ui::named(new QPlainTextEdit(this), "txtphonemes", QStringLiteral("Phonemes:"));
     txtphonemes->setTabChangesFocus(true);
     txtphonemes->setFixedHeight(txtphonemes->fontMetrics().lineSpacing() * 4);
     lblphonemes->setBuddy(txtphonemes);
-    cmdphonemes = button(this, "cmdphonemes", "Convert to Phonemes");
+    cmdphonemes = ui::button(this, "cmdphonemes", "Convert to Phonemes");
 
-    chkphonemes = checkBox(this, "chkphonemes", "Use Phonemes");
-    chkemph = checkBox(this, "chkemph", "Use Emphasis");
-    chkspell = checkBox(this, "chkspell", "Spell Only");
-    chkvol = checkBox(this, "chkvol", "Custom Volume");
+    chkphonemes = ui::checkBox(this, "chkphonemes", "Use Phonemes");
+    chkemph = ui::checkBox(this, "chkemph", "Use Emphasis");
+    chkspell = ui::checkBox(this, "chkspell", "Spell Only");
+    chkvol = ui::checkBox(this, "chkvol", "Custom Volume");
     sldvolume = slider(this, "sldvolume", "Custom Volume", 10, 5);
-    chkrate = checkBox(this, "chkrate", "Custom Speech Rate");
+    chkrate = ui::checkBox(this, "chkrate", "Custom Speech Rate");
     sldrate = slider(this, "sldrate", "Custom Speech Rate", 10, 5);
-    chkpitch = checkBox(this, "chkpitch", "Custom Pitch");
+    chkpitch = ui::checkBox(this, "chkpitch", "Custom Pitch");
     sldpitch = slider(this, "sldpitch", "Custom Pitch", 50, 25);
 
-    cmdtest = button(this, "cmdtest", "Test (Preview)");
-    cmdOk = button(this, "cmdOk", "OK");
-    cmdCancel = button(this, "cmdCancel", "Cancel");
+    cmdtest = ui::button(this, "cmdtest", "Test (Preview)");
+    cmdOk = ui::button(this, "cmdOk", "OK");
+    cmdCancel = ui::button(this, "cmdCancel", "Cancel");
     cmdOk->setDefault(true);
 
     auto* options = new QGridLayout;
@@ -139,7 +128,7 @@ frmQuorpXML::~frmQuorpXML() {
 }
 
 void frmQuorpXML::showPhonemes(const std::string& captured) {
-    txtphonemes->setPlainText(QString::fromStdString(captured));
+    txtphonemes->setPlainText(ui::toQt(captured));
 }
 
 void frmQuorpXML::closeEvent(QCloseEvent* event) {
@@ -149,13 +138,13 @@ void frmQuorpXML::closeEvent(QCloseEvent* event) {
 
 void frmQuorpXML::convertToPhonemes() {
     p_.phonemeCapture = true;
-    p_.speak(txteng->text().toStdString());
+    p_.speak(ui::toUtf8(txteng->text()));
 }
 
 MarkupChoices frmQuorpXML::choices() const {
     MarkupChoices c;
-    c.english = txteng->text().toStdString();
-    c.phonemes = txtphonemes->toPlainText().toStdString();
+    c.english = ui::toUtf8(txteng->text());
+    c.phonemes = ui::toUtf8(txtphonemes->toPlainText());
     c.usePhonemes = chkphonemes->isChecked();
     c.emphasis = chkemph->isChecked();
     c.spellOnly = chkspell->isChecked();
@@ -179,7 +168,7 @@ void frmQuorpXML::ok() {
         box.exec();
         return;
     }
-    if (p_.insertText) p_.insertText(QString::fromStdString(testPhrase_));
+    if (p_.insertText) p_.insertText(ui::toQt(testPhrase_));
     close();
 }
 

@@ -1,6 +1,7 @@
 // The control panel's rules without its window: scales and texts, and the opening's and handlers' effects
 // on the shared state, with recording call-outs and a fake start-up entry.
 #include "panel/ControlPanel.h"
+#include "settings/SettingsValues.h"
 #include "tests/support/FakeSessionAutostart.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,20 @@ namespace quorp::panel {
 namespace {
 
 using Texts = std::vector<std::string>;
+
+TEST(PanelRulesTest, TheIdleSliderOffersTheSettingsIdleTimesButTwoMinutes) {
+    const std::vector<std::string> offered = {"1 Minute",   "5 Minutes", "10 Minutes", "20 Minutes",
+                                              "30 Minutes", "1 Hour",    "2 Hours",    "3 Hours",
+                                              "4 Hours",    "5 Hours"};
+    ASSERT_EQ(IdlePositions.size(), offered.size());
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const IdlePosition& idle = IdlePositions[i];
+        EXPECT_EQ(idle.text, offered[i]) << i;
+        // The minutes the slider sets are those the settings file gives the same text when it is loaded.
+        EXPECT_EQ(idle.minutes, settings::IdleMinutesOf(idle.text)) << idle.text;
+        EXPECT_EQ(IdlePositionOf(idle.text), static_cast<int>(i) + 1) << idle.text;
+    }
+}
 
 TEST(PanelRulesTest, ScalesAndTexts) {
     struct Rate {

@@ -5,8 +5,8 @@
 #include "platform/posix/ProgramFolder.h"
 #include "platform/posix/SafeFile.h"
 #include "text/IncomingText.h"
+#include "text/TextEdits.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -65,9 +65,8 @@ std::string readInput(std::istream& input, std::size_t limit) {
 
 // Character sets for which a text that is not valid UTF-8 has no better reading than Windows-1252: UTF-8
 // itself, and plain ASCII, which the bare C locale names although terminals send UTF-8 under it.
-bool namesUtf8OrAscii(std::string charset) {
-    for (char& c : charset)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool namesUtf8OrAscii(std::string_view charsetName) {
+    const std::string charset = text::LowerAscii(charsetName);
     return charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "ansi_x3.4-1968" ||
            charset == "ascii" || charset == "us-ascii";
 }
