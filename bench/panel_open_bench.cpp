@@ -3,9 +3,9 @@
 // and the preview of each style as a click on the style list draws it.
 #include "about/qt/frmQuorpAbout.h"
 #include "panel/qt/frmQuorpPanel.h"
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/posix/XdgAutostart.h"
 #include "settings/SettingsFile.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <QApplication>
 #include <QListWidget>

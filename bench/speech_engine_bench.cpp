@@ -11,9 +11,9 @@
 //                           StartStream against the word's place in the synthesised sound, counted from
 //                           its first sound
 //   cpu_per_speech_second   process CPU time spent per second of speech (synthesis, playback, events)
-#include "platform/espeak/EspeakLibrary.h"
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/SapiMarkup.h"
+#include "speech/espeak/EspeakLibrary.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,8 +1,9 @@
 #pragma once
-// Fakes of the platform and the main window for the character core's unit tests.
-// The shared ones (clock, speech engine, folder) are in tests/support/.
+// Fakes of the main window and the loading window for the character core's unit tests, and the speaking
+// pipeline over them. The shared ones (clock, event pump, speech engine, folder) are in tests/support/.
 #include "core/QuorpLife.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakePump.h"
 #include "tests/support/FakeSpeechEngine.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,15 +24,6 @@ struct NoEvents : platform::SpeechEvents {
     void onEndStream() override {}
 };
 
-struct FakePump : platform::EventPump {
-    int pumps = 0;
-    std::function<void()> onPump;
-    void pumpEvents() override {
-        ++pumps;
-        if (onPump) onPump();
-    }
-};
-
 // Records what the core asks of the main window, in order.
 struct FakeWindow : core::MainWindowPort {
     std::vector<std::string> log;
@@ -47,37 +39,6 @@ struct FakeWindow : core::MainWindowPort {
     }
     void closeToolWindows() override { log.push_back("closeToolWindows"); }
     void quit() override { log.push_back("quit"); }
-};
-
-struct FakeTray : platform::TrayIcon {
-    std::vector<std::string> log;
-    bool shown = false;
-    void add(const std::string& tip) override {
-        shown = true;
-        log.push_back("add:" + tip);
-    }
-    void setTip(const std::string& tip) override { log.push_back("tip:" + tip); }
-    void remove() override {
-        shown = false;
-        log.push_back("remove");
-    }
-    bool isShown() const override { return shown; }
-    void showMenu() override { log.push_back("menu"); }
-    void setClickHandler(std::function<void(platform::TrayButton, platform::KeyModifiers)>) override {}
-};
-
-struct FakeEffects : settings::SettingsEffects {
-    std::vector<std::string> log;
-    void setMayInterrupt(bool value) override { log.push_back(value ? "interrupt:on" : "interrupt:off"); }
-    void setBackColor(std::uint32_t colour) override { log.push_back("back:" + std::to_string(colour)); }
-    void clearOpacity() override { log.push_back("clearOpacity"); }
-    void setOpacity(int alpha) override { log.push_back("opacity:" + std::to_string(alpha)); }
-    void setSecuritySwitches(const settings::SecuritySwitches& switches) override {
-        log.push_back(std::string("exit:") + (switches.exit ? "on" : "off"));
-        log.push_back(std::string("phraseEdit:") + (switches.phraseEdit ? "on" : "off"));
-        log.push_back(std::string("panel:") + (switches.panel ? "on" : "off"));
-        log.push_back(std::string("games:") + (switches.games ? "on" : "off"));
-    }
 };
 
 struct FakeProgress : phrases::LoadProgress {

@@ -1,5 +1,7 @@
 #include "CoreFakes.h"
+#include "tests/support/FakeTray.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/RecordingSettingsEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ namespace {
 struct LifeFixture : PipelineParts {
     LifeFixture() : PipelineParts(3) {}
     FakeTray tray;
-    FakeEffects effects;
+    RecordingSettingsEffects effects;
     FakeProgress progress;
     // The socket is closed in the window's log, so that its place among the window's steps shows.
     core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress,

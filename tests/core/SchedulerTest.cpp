@@ -3,6 +3,7 @@
 #include "core/IdleTime.h"
 #include "tests/support/FakeBusySignal.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeIdleSource.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,7 @@ struct SchedulerClock : quorp::testing::FakeClock {
     }
 };
 
-struct FakeIdleSource : platform::IdleSource {
-    bool available = true;
-    std::uint32_t lastInput = 0;
-    bool isAvailable() const override { return available; }
-    std::optional<std::uint32_t> lastInputTick() const override {
-        if (!available) return std::nullopt;
-        return lastInput;
-    }
-};
+using quorp::testing::FakeIdleSource;
 
 struct Call {
     std::string what; // "Speak", "RandSay", "CheckWindows", "WeatherQuorp"

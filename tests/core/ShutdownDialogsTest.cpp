@@ -15,6 +15,7 @@
 #include "speech/qt/frmQuorpXML.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeSpeechEngine.h"
+#include "tests/support/FakeTray.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
@@ -33,16 +34,6 @@
 
 namespace quorp::core {
 namespace {
-
-struct Tray : platform::TrayIcon {
-    void add(const std::string&) override { shown = true; }
-    void setTip(const std::string&) override {}
-    void remove() override { shown = false; }
-    bool isShown() const override { return shown; }
-    void showMenu() override {}
-    void setClickHandler(std::function<void(platform::TrayButton, platform::KeyModifiers)>) override {}
-    bool shown = false;
-};
 
 struct NoProgress : phrases::LoadProgress {
     void show() override {}
@@ -71,7 +62,7 @@ struct Program {
     frmQuorpMain window{mod};
     speech::VoiceEngine voice{engines, pump, mod.Settings, window};
     SpeakingPipeline pipeline{mod, voice, window, clock, random};
-    Tray tray;
+    testing::FakeTray tray;
     NoProgress progress;
     QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, window, progress, {}}};
     platform::UnixSignalWatcher signalWatcher{[this] { life.ShutDown(); }};

@@ -6,6 +6,9 @@
 #include "core/Scheduler.h"
 #include "platform/posix/AtomicFile.h"
 #include "settings/SettingsFile.h"
+#include "tests/support/FakeIdleSource.h"
+#include "tests/support/FakeTray.h"
+#include "tests/support/RecordingSettingsEffects.h"
 
 #include <numeric>
 #include <random>
@@ -15,12 +18,6 @@ using namespace quorp;
 using namespace quorp::testing;
 
 namespace {
-
-struct IdleUser : platform::IdleSource {
-    bool isAvailable() const override { return true; }
-    std::optional<std::uint32_t> lastInputTick() const override { return lastInput; }
-    std::uint32_t lastInput = 0;
-};
 
 struct InboxWatch : platform::FileChangeHint {
     bool changed = false;
@@ -51,7 +48,7 @@ TEST_F(SoakTest, ADayOfTicksTextsClicksAndSettingsChanges) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
     FakeTray tray;
-    FakeEffects effects;
+    RecordingSettingsEffects effects;
     FakeProgress progress;
     core::QuorpLife life{{mod, window, tray, voice, pipeline, random, clock, pump, effects, progress, {}}};
     clock.setTimeOfDay(((10 * 60) * 60 + 5) * 1000LL); // 10:00:05
@@ -59,7 +56,7 @@ TEST_F(SoakTest, ADayOfTicksTextsClicksAndSettingsChanges) {
     mod.Settings.SpeakWindows = "OFF";
     mod.Settings.IdleOn = "OFF";
 
-    IdleUser idle;
+    FakeIdleSource idle;
     InboxWatch watch;
     core::Inbox inbox(mod.file(core::InboxFileName));
     Actions actions(pipeline, voice);

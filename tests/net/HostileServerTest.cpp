@@ -5,8 +5,10 @@
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
 #include "net/qt/QuorpNet.h"
+#include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
 #include "reader/WebReader.h"
+#include "tests/support/RecordingWeatherActions.h"
 #include "weather/WeatherReporter.h"
 #include "weather/WindvaneSource.h"
 
@@ -107,11 +109,7 @@ TEST_P(HostileServerTest, EndsInTheFailureReportInTime) {
             EXPECT_EQ(page.text, reader::ConnectFailedText);
         }
     } else {
-        struct Actions : weather::WeatherActions {
-            std::vector<std::string> spoken;
-            void Speak(const std::string& text) override { spoken.push_back(text); }
-            void StartWeatherQuiet() override {}
-        } actions;
+        testing::RecordingWeatherActions actions;
         settings::Settings settings;
         std::string lastPhrase;
         int failCount = 0;

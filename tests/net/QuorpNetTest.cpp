@@ -1,7 +1,9 @@
 // The fetch protocol over a real socket against a real HTTP server on loopback.
 #include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
+#include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
+#include "tests/support/DrivenWait.h"
 
 #include "NetTestSupport.h"
 
@@ -10,7 +12,7 @@
 namespace quorp::net {
 namespace {
 
-using test::DrivenWait;
+using quorp::testing::DrivenWait;
 using test::LoopbackServer;
 using test::ServerScript;
 

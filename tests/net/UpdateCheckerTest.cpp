@@ -5,7 +5,9 @@
 #include "net/qt/QtMessageBoxes.h"
 #include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
+#include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
+#include "tests/support/DrivenWait.h"
 #include "text/IncomingText.h"
 
 #include "NetTestSupport.h"
@@ -18,7 +20,7 @@
 namespace quorp::net {
 namespace {
 
-using test::DrivenWait;
+using quorp::testing::DrivenWait;
 using test::LoopbackServer;
 using test::RecordingBoxes;
 using test::RecordingBrowser;

@@ -1,7 +1,7 @@
 // "Check for Updates" over the fake fetcher: what it asks for, in which order it cleans up, and which box
 // ends it.
 #include "net/UpdateChecker.h"
-#include "net/fake/FakeNetFetcher.h"
+#include "tests/support/FakeNetFetcher.h"
 
 #include "RecordingBoxes.h"
 

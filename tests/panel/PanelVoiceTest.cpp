@@ -1,9 +1,9 @@
 // The control panel's voice list over the real espeak-ng engine (silent without a sound server): it lists
 // every installed voice, and a voice picked there is the one the next sentence is spoken with.
 #include "panel/qt/frmQuorpPanel.h"
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/qt/QtEventPump.h"
 #include "speech/VoiceEngine.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
 

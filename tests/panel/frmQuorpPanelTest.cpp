@@ -3,6 +3,7 @@
 #include "panel/qt/frmQuorpPanel.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/FakeSessionAutostart.h"
+#include "tests/support/RecordingSettingsEffects.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -29,17 +30,6 @@ namespace quorp::panel {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-class RecordingEffects final : public settings::SettingsEffects {
-public:
-    void setMayInterrupt(bool) override {}
-    void setBackColor(std::uint32_t colour) override { backColors.push_back(colour); }
-    void clearOpacity() override {}
-    void setOpacity(int alpha) override { opacities.push_back(alpha); }
-    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
-    std::vector<std::uint32_t> backColors;
-    std::vector<int> opacities;
-};
 
 class PanelWindowTest : public ::testing::Test {
 protected:
@@ -131,7 +121,7 @@ protected:
     core::QuorpMod mod;
     core::Random random;
     double nextRandom = 0.5;
-    RecordingEffects effects;
+    testing::RecordingSettingsEffects effects;
     testing::FakeSessionAutostart autostart;
     std::vector<std::string> voices{"English (America)", "German", "Microsoft Sam"};
     Texts said, calls;
@@ -441,11 +431,11 @@ TEST_F(PanelWindowTest, CancelReadsTheFileAgainButKeepsTheStartupEntry) {
     slide("sldopacity", 1);
     EXPECT_EQ(opacity.back(), 5);
     calls.clear();
-    effects.opacities.clear();
+    effects.calls.clear();
     click("cmdCancel");
     EXPECT_EQ(calls, (Texts{"LoadSettings", "LoadFrames NORMAL", "InitVoice Microsoft Sam"}));
     EXPECT_EQ(mod.Settings.QuorpStartup, "OFF");
-    EXPECT_EQ(effects.opacities, std::vector<int>{200}) << "the saved opacity comes back";
+    EXPECT_EQ(effects.opacities(), std::vector<int>{200}) << "the saved opacity comes back";
     EXPECT_TRUE(autostart.enabled) << "Cancel does not undo the entry";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -612,7 +602,7 @@ TEST_F(PanelWindowTest, TypedAndPastedTextReadsBackTheSame) {
         EXPECT_EQ(mod.Settings.ZipCode, c.kept);
         ASSERT_TRUE(settings::SaveSettings(ini(), mod.Settings));
         settings::Settings read;
-        RecordingEffects ignored;
+        testing::RecordingSettingsEffects ignored;
         settings::LoadSettings(ini(), read, ignored);
         EXPECT_EQ(read.ZipCode, c.kept) << c.typed.toStdString();
         const std::string file = folder.read("quorp.ini");

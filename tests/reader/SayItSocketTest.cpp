@@ -6,6 +6,7 @@
 #include "../net/NetTestSupport.h"
 #include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
+#include "tests/support/DrivenWait.h"
 #include "tests/support/GeneratedPages.h"
 
 #include <QLineEdit>
@@ -21,9 +22,9 @@
 namespace quorp::reader {
 namespace {
 
-using net::test::DrivenWait;
 using net::test::LoopbackServer;
 using net::test::ServerScript;
+using quorp::testing::DrivenWait;
 
 QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,5 +1,5 @@
-#include "net/fake/FakeNetFetcher.h"
 #include "reader/qt/frmQuorpSpeak.h"
+#include "tests/support/FakeNetFetcher.h"
 
 #include <QApplication>
 #include <QCheckBox>

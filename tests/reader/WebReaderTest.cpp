@@ -1,5 +1,5 @@
 #include "reader/WebReader.h"
-#include "net/fake/FakeNetFetcher.h"
+#include "tests/support/FakeNetFetcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/RecordingSettingsEffects.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,36 +33,6 @@ struct NameOf {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// Records what loading does to the rest of the program, in order.
-class RecordingEffects : public SettingsEffects {
-public:
-    std::vector<std::string> calls;
-    void setMayInterrupt(bool mayInterrupt) override { calls.push_back("MayInterrupt " + on(mayInterrupt)); }
-    void setBackColor(std::uint32_t colour) override {
-        calls.push_back("BackColor " + std::to_string(colour));
-    }
-    void clearOpacity() override { calls.push_back("ClearOpacity"); }
-    void setOpacity(int alpha) override { calls.push_back("SetOpacity " + std::to_string(alpha)); }
-    void setSecuritySwitches(const SecuritySwitches& switches) override {
-        calls.push_back("Exit " + on(switches.exit));
-        calls.push_back("PhraseEdit " + on(switches.phraseEdit));
-        calls.push_back("Panel " + on(switches.panel));
-        calls.push_back("Games " + on(switches.games));
-    }
-
-    std::optional<bool> securitySwitch(const std::string& part) const {
-        std::optional<bool> state;
-        for (const std::string& call : calls) {
-            if (call == part + " on") state = true;
-            if (call == part + " off") state = false;
-        }
-        return state;
-    }
-
-private:
-    static std::string on(bool value) { return value ? "on" : "off"; }
-};
-
 class SettingsFileTest : public ::testing::Test {
 protected:
     void writeIni(const std::string& content) const { std::ofstream(ini_, std::ios::binary) << content; }
@@ -79,7 +50,7 @@ protected:
     quorp::testing::TempFolder temp_;
     const fs::path folder_ = temp_.path();
     const fs::path ini_ = temp_.file("quorp.ini");
-    RecordingEffects effects_;
+    quorp::testing::RecordingSettingsEffects effects_;
 };
 
 const std::vector<std::string> kDefaultEffects = {

@@ -1,7 +1,7 @@
 // The real espeak-ng engine, run as the program runs it: events through the Qt event loop, no sound device
 // needed (without a sound server the engine keeps time silently).
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/PhoneSet.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // espeak-ng without its voice data, in a process of its own: espeak-ng is brought up once per process.
-#include "platform/espeak/EspeakSpeechEngine.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

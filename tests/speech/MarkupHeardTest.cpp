@@ -1,12 +1,12 @@
 // The markup editor's phrases as the real engine makes them heard: each choice changes the sound itself
 // (its length, loudness or pitch), measured on the samples espeak-ng synthesises for the engine, and a
 // conversion's phone symbols pronounce a word as the engine said it.
-#include "platform/espeak/EspeakLibrary.h"
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/MarkupPhrase.h"
 #include "speech/PhoneSet.h"
 #include "speech/SapiMarkup.h"
 #include "speech/VoiceEngine.h"
+#include "speech/espeak/EspeakLibrary.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

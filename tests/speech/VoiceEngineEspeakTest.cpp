@@ -1,7 +1,7 @@
 // The engine binding's waits over the real espeak-ng engine and the Qt event pump, as the program runs them.
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "platform/qt/QtEventPump.h"
 #include "speech/VoiceEngine.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "WeatherPages.h"
 #include "net/qt/QuorpNet.h"
 #include "net/qt/frmNetStat.h"
+#include "tests/support/DrivenWait.h"
+#include "tests/support/RecordingWeatherActions.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,15 +20,9 @@
 namespace quorp::weather {
 namespace {
 
-using net::test::DrivenWait;
 using net::test::LoopbackServer;
 using net::test::ServerScript;
-
-struct RecordingActions : WeatherActions {
-    std::vector<std::string> spoken;
-    void Speak(const std::string& text) override { spoken.push_back(text); }
-    void StartWeatherQuiet() override {}
-};
+using quorp::testing::DrivenWait;
 
 QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -54,7 +50,7 @@ protected:
     net::NetState state;
     DrivenWait wait;
     settings::Settings settings;
-    RecordingActions actions;
+    testing::RecordingWeatherActions actions;
     std::string lastPhrase;
     int failCount = 0;
     std::set<std::string> shown;                   // "status bar" pairs seen while the fetch waited

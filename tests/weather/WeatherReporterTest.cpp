@@ -3,7 +3,8 @@
 #include "weather/WindvaneSource.h"
 
 #include "WeatherPages.h"
-#include "net/fake/FakeNetFetcher.h"
+#include "tests/support/FakeNetFetcher.h"
+#include "tests/support/RecordingWeatherActions.h"
 #include "weather/WeatherReport.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ std::string binaryReply() {
     static constexpr char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR<title>weather";
     return std::string(bytes, sizeof bytes - 1);
 }
-
-struct RecordingActions : WeatherActions {
-    std::vector<std::string> spoken;
-    int quietStarts = 0;
-    void Speak(const std::string& text) override { spoken.push_back(text); }
-    void StartWeatherQuiet() override { ++quietStarts; }
-};
 
 class WeatherReporterTest : public ::testing::Test {
 protected:
@@ -44,7 +38,7 @@ protected:
 
     net::FakeNetFetcher net;
     settings::Settings settings;
-    RecordingActions actions;
+    testing::RecordingWeatherActions actions;
     std::string lastPhrase = "the last random phrase";
     int failCount = 0;
     WindvaneSource source{"weather.test"};

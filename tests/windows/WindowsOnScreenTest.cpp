@@ -3,7 +3,6 @@
 // available area, and no two visible controls side by side overlap (a control inside another is no overlap).
 #include "about/qt/frmQuorpAbout.h"
 #include "birdrace/qt/frmBRMain.h"
-#include "net/fake/FakeNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "oracle/qt/frmpsychic.h"
 #include "panel/qt/frmQuorpPanel.h"
@@ -14,6 +13,7 @@
 #include "settings/SettingsFile.h"
 #include "speech/qt/frmQuorpXML.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeNetFetcher.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/espeak/AudioPlayer.h"
+#include "speech/espeak/AudioPlayer.h"
 
 #include <QAudioSink>
 #include <QIODevice>

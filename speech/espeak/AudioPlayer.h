@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/SpeechEngine.h"
-#include "platform/espeak/EngineCore.h"
+#include "speech/espeak/EngineCore.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,4 +1,4 @@
-#include "net/fake/FakeNetFetcher.h"
+#include "tests/support/FakeNetFetcher.h"
 
 #include <utility>
 

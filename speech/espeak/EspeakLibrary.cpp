@@ -1,7 +1,7 @@
-#include "platform/espeak/EspeakLibrary.h"
+#include "speech/espeak/EspeakLibrary.h"
 
-#include "platform/espeak/EspeakSpeechEngine.h"
 #include "speech/VoiceCatalog.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 #include "text/IncomingText.h"
 #include "text/TextEdits.h"
 

@@ -1,11 +1,11 @@
-#include "platform/espeak/EspeakSpeechEngine.h"
+#include "speech/espeak/EspeakSpeechEngine.h"
 
-#include "platform/espeak/AudioPlayer.h"
-#include "platform/espeak/EngineCore.h"
-#include "platform/espeak/EspeakLibrary.h"
 #include "speech/PhoneSet.h"
 #include "speech/SapiMarkup.h"
 #include "speech/VoiceCatalog.h"
+#include "speech/espeak/AudioPlayer.h"
+#include "speech/espeak/EngineCore.h"
+#include "speech/espeak/EspeakLibrary.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
