@@ -704,13 +704,23 @@ std::string BoundedText(std::string_view text) {
     std::string shown;
     shown.reserve(end + end / MaxRunBytes + 100);
     std::size_t run = 0;
+    std::size_t line = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        const char c = text[i];
+        char c = text[i];
+        if (c == '\n' || c == '\r') {
+            line = 0;
+        } else if (line >= MaxLineBytes && (c == ' ' || c == '\t')) {
+            c = '\n'; // a long line ends at its next blank
+            line = 0;
+        } else {
+            ++line;
+        }
         if (isBlankOrBreak(c)) {
             run = 0;
         } else if (run >= MaxRunBytes && !isContinuationByte(c)) {
             shown += '\n';
             run = 0;
+            line = 1;
         }
         if (!isBlankOrBreak(c)) ++run;
         shown += c;
