@@ -81,7 +81,8 @@ private:
             const std::shared_ptr<const std::string> page = std::atomic_load(&reply);
             std::size_t sent = 0;
             while (page && sent < page->size()) {
-                const ssize_t put = ::send(connection, page->data() + sent, page->size() - sent, MSG_NOSIGNAL);
+                const ssize_t put =
+                    ::send(connection, page->data() + sent, page->size() - sent, MSG_NOSIGNAL);
                 if (put <= 0) break;
                 sent += static_cast<std::size_t>(put);
             }
@@ -178,12 +179,12 @@ int main(int argc, char* argv[]) {
         for (int run = 0; run < runs; ++run) {
             bool MayInterrupt = true;
             qint64 textAt = -1;
-            auto* window = new quorp::reader::frmQuorpSpeak(
-                {MayInterrupt,
-                 [&](const std::string& text) {
-                     if (!text.empty() && textAt < 0) textAt = elapsed.nsecsElapsed();
-                 },
-                 [](const std::string&) {}, net});
+            auto* window = new quorp::reader::frmQuorpSpeak({MayInterrupt,
+                                                             [&](const std::string& text) {
+                                                                 if (!text.empty() && textAt < 0)
+                                                                     textAt = elapsed.nsecsElapsed();
+                                                             },
+                                                             [](const std::string&) {}, net});
             window->show();
             window->findChild<QLineEdit*>("txturl")->setText(QStringLiteral("127.0.0.1"));
             QEventLoop settle;

@@ -333,7 +333,8 @@ TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
     while (longLine.size() < MaxLineBytes + 50)
         longLine += "ab ";
     std::string longLineBroken = longLine;
-    longLineBroken[longLine.find(' ', MaxLineBytes)] = '\n'; // the first blank after the longest line's length
+    longLineBroken[longLine.find(' ', MaxLineBytes)] =
+        '\n'; // the first blank after the longest line's length
     struct Case {
         const char* what;
         std::string text, expected;
@@ -345,7 +346,8 @@ TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
         {"one byte too long", words + "xy", words + "x" + CutNotice(1)},
         {"cut before a character", words + e + "z", words + CutNotice(2)},
         {"a run longer than the whole", std::string(MaxShownBytes + 5, '<'), ""},
-        {"lines of exactly the longest", std::string(MaxLineBytes, ' ') + "\r\n" + std::string(MaxLineBytes, ' '),
+        {"lines of exactly the longest",
+         std::string(MaxLineBytes, ' ') + "\r\n" + std::string(MaxLineBytes, ' '),
          std::string(MaxLineBytes, ' ') + "\r\n" + std::string(MaxLineBytes, ' ')},
         {"a long line of words", longLine, longLineBroken},
         {"a long line of blanks", std::string(MaxLineBytes + 3, ' '),
