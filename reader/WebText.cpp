@@ -693,11 +693,12 @@ bool isBlankOrBreak(char c) {
 }
 } // namespace
 
-std::string CutNotice(std::size_t left) {
-    return "\n\n[The page was cut here: " + std::to_string(left) + " more characters were left out.]";
+std::string CutNotice(std::size_t left, std::string_view what) {
+    return "\n\n[The " + std::string(what) + " was cut here: " + std::to_string(left) +
+           " more characters were left out.]";
 }
 
-std::string BoundedText(std::string_view text) {
+std::string BoundedText(std::string_view text, std::string_view what) {
     std::size_t end = std::min(text.size(), MaxShownBytes);
     while (end < text.size() && end > 0 && isContinuationByte(text[end]))
         --end; // never half a character
@@ -729,7 +730,7 @@ std::string BoundedText(std::string_view text) {
         const std::size_t left = static_cast<std::size_t>(
             std::count_if(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(),
                           [](char c) { return !isContinuationByte(c); }));
-        shown += CutNotice(left);
+        shown += CutNotice(left, what);
     }
     return shown;
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,27 @@ QCheckBox* tickedBox(QWidget* parent, const char* name, const QString& caption) 
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
+
+// Pasted or dropped text, bounded as a page's text is: a text box lays out a very long text or line slowly
+// enough to freeze the window (15 MiB took minutes), so what is shown and read of it is kept short, with a
+// last line saying what was left out.
+QString boundedPaste(const QString& text) {
+    const std::string bounded = BoundedText(utf8(text), "pasted text");
+    return QString::fromUtf8(bounded.data(), static_cast<qsizetype>(bounded.size()));
+}
+
+class TextToRead final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->hasText() && !isReadOnly()) {
+            textCursor().insertText(boundedPaste(source->text()));
+            ensureCursorVisible();
+        }
+    }
+};
 
 // A text box shows a line break where the page had a carriage return and a line feed, or either alone.
 QString boxText(const std::string& text) {
@@ -94,7 +116,7 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     browser->addLayout(addressRow);
     browser->addLayout(boxesRow);
 
-    txtspeak = named(new QPlainTextEdit(this), "txtspeak", QStringLiteral("Text to read"));
+    txtspeak = named(new TextToRead(this), "txtspeak", QStringLiteral("Text to read"));
     txtspeak->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtspeak->setTabChangesFocus(true); // the keyboard can leave the box
     txtspeak->setPlainText(QStringLiteral("Type or paste text here.\n"));
@@ -162,7 +184,7 @@ void frmQuorpSpeak::Clear() {
 void frmQuorpSpeak::Paste() {
     QTextCursor end = txtspeak->textCursor();
     end.movePosition(QTextCursor::End);
-    end.insertText(QGuiApplication::clipboard()->text());
+    end.insertText(boundedPaste(QGuiApplication::clipboard()->text()));
 }
 
 void frmQuorpSpeak::Browse() {
