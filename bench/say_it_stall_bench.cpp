@@ -6,8 +6,9 @@
 // text out and painting it count too). Reported per case, as medians over the runs:
 //   stall_ms   the largest gap between two ticks minus the timer's 10 ms (what a user sees as a freeze),
 //   text_ms    the time from the click to the text in the box (when the window hands it to the voice).
-// The pages: plain text (words and line ends), a generated web page (tags, entities, blocks), a page of
-// nothing but "<", at 1, 10 and 15 MiB; and one word of 1 MiB.
+// The pages: a tiny page (the noise of a busy machine's scheduling), plain text (words, one line), a
+// generated web page (tags, entities, blocks), a page of nothing but "<", at 1, 10 and 15 MiB; and one word
+// of 1 MiB.
 //
 // Run: bench_say_it_stall [runs per case, default 5]; the platform is offscreen unless QT_QPA_PLATFORM says
 // otherwise.
@@ -97,11 +98,11 @@ private:
 };
 
 std::string plainText(std::size_t size) {
-    const char* const words[] = {"river ", "market ", "evening ", "report ", "garden ", "train.\n"};
+    const char* const words[] = {"river ", "market ", "evening ", "report ", "garden ", "train. "};
     std::string text;
     text.reserve(size + 16);
     for (std::size_t i = 0; text.size() < size; ++i)
-        text += words[(i * 7 + i / 5) % 6];
+        text += words[(i * 7 + i / 11) % 6];
     text.resize(size);
     return text;
 }
@@ -113,7 +114,8 @@ struct Case {
 
 std::vector<Case> cases() {
     const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
-    std::vector<Case> all;
+    // The machine's own noise: a page too small to take any time.
+    std::vector<Case> all{{"tiny page", head + "Hello there."}};
     for (const std::size_t mib : {1u, 10u, 15u}) {
         const std::string size = std::to_string(mib) + " MiB";
         all.push_back({"plain text " + size, head + plainText(mib * MiB)});
