@@ -5,7 +5,10 @@
 // the largest gap between its ticks, from the click until 500 ms after the text is in the box (so laying the
 // text out and painting it count too). Reported per case, as medians over the runs:
 //   stall_ms   the largest gap between two ticks minus the timer's 10 ms (what a user sees as a freeze),
-//   text_ms    the time from the click to the text in the box (when the window hands it to the voice).
+//   text_ms    the time from the click to the text in the box (when the window hands it to the voice),
+//   busy_ms    the most CPU time the event thread used between two ticks: the freeze the program makes
+//              itself; on a busy machine stall_ms is larger, the rest being the wait for a core,
+//   stall_at   when the largest gap ended, from the click (before text_ms: while fetching or filtering).
 // The pages: a tiny page (the noise of a busy machine's scheduling), plain text (words, one line), a
 // generated web page (tags, entities, blocks), a page of nothing but "<", at 1, 10 and 15 MiB; and one word
 // of 1 MiB.
@@ -30,6 +33,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -138,6 +142,13 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The CPU time the calling (event) thread has used.
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 double loadAverage() {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
@@ -162,22 +173,34 @@ int main(int argc, char* argv[]) {
     elapsed.start();
     qint64 lastTick = 0;
     qint64 largestGap = 0;
+    qint64 largestGapEnd = 0;
+    qint64 lastCpu = 0;
+    qint64 largestBusy = 0;
     bool measuring = false;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = elapsed.nsecsElapsed();
-        if (measuring) largestGap = std::max(largestGap, now - lastTick);
+        const qint64 cpu = threadCpuNs();
+        if (measuring) largestBusy = std::max(largestBusy, cpu - lastCpu);
+        lastCpu = cpu;
+        if (measuring && now - lastTick > largestGap) {
+            largestGap = now - lastTick;
+            largestGapEnd = now;
+        }
         lastTick = now;
     });
     ticker.start(TickMs);
 
     std::printf("load average at start: %.2f; %d runs per case; timer %d ms\n", loadAverage(), runs, TickMs);
-    std::printf("%-22s %12s %12s %12s\n", "page", "stall_ms", "max_stall", "text_ms");
+    std::printf("%-22s %10s %10s %10s %10s %10s %10s\n", "page", "stall_ms", "max_stall", "busy_ms",
+                "max_busy", "text_ms", "stall_at");
     for (const Case& c : cases()) {
         std::atomic_store(&server.reply, std::make_shared<const std::string>(c.reply));
         std::vector<double> stalls;
         std::vector<double> texts;
+        std::vector<double> stallAt;
+        std::vector<double> busy;
         for (int run = 0; run < runs; ++run) {
             bool MayInterrupt = true;
             qint64 textAt = -1;
@@ -196,6 +219,8 @@ int main(int argc, char* argv[]) {
             const qint64 start = elapsed.nsecsElapsed();
             lastTick = start;
             largestGap = 0;
+            largestBusy = 0;
+            lastCpu = threadCpuNs();
             measuring = true;
             window->findChild<QPushButton*>("cmdret")->click(); // returns with the text in the box
             QEventLoop after;
@@ -205,11 +230,14 @@ int main(int argc, char* argv[]) {
 
             stalls.push_back(double(largestGap) / 1e6 - TickMs);
             texts.push_back(textAt < 0 ? -1 : double(textAt - start) / 1e6);
+            stallAt.push_back(double(largestGapEnd - start) / 1e6);
+            busy.push_back(double(largestBusy) / 1e6);
             window->close();
             delete window;
         }
-        std::printf("%-22s %12.1f %12.1f %12.1f\n", c.name.c_str(), median(stalls),
-                    *std::max_element(stalls.begin(), stalls.end()), median(texts));
+        std::printf("%-22s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", c.name.c_str(), median(stalls),
+                    *std::max_element(stalls.begin(), stalls.end()), median(busy),
+                    *std::max_element(busy.begin(), busy.end()), median(texts), median(stallAt));
         std::fflush(stdout);
     }
     std::printf("load average at end: %.2f\n", loadAverage());

@@ -55,12 +55,17 @@ WebPage WebReader::Fetch(const WebAddress& address, const FilterChoices& choices
                           [&filtering] { filtering->pieces.fetch_add(1, std::memory_order_relaxed); });
         filtering->page = BoundedText(page);
     };
-    // The bar follows the pieces removed so far, one step each, on the event thread. Past this many steps
-    // it is full and stays so.
+    // The bar follows the pieces removed so far, one step each, on the event thread; many pieces at once
+    // are one call, so a pass never redraws the bar thousands of times. Past this many steps it is full.
     constexpr std::size_t fullBarSteps = (net::NetTicksMax + net::NetFilterStep - 1) / net::NetFilterStep;
+    constexpr std::size_t stepsOneByOne = 16;
     std::size_t shownPieces = 0;
     auto showPieces = [&] {
         const std::size_t pieces = std::min(filtering->pieces.load(std::memory_order_relaxed), fullBarSteps);
+        if (pieces - shownPieces > stepsOneByOne) {
+            net_.addNetTicks(static_cast<std::int32_t>(pieces - shownPieces) * net::NetFilterStep);
+            shownPieces = pieces;
+        }
         for (; shownPieces < pieces; ++shownPieces)
             net_.addNetTicks(net::NetFilterStep);
     };

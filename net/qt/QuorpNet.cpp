@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorp::net {
 
@@ -28,6 +30,9 @@ public:
 private:
     bool& flag_;
 };
+
+// The niceness of the thread of runAside (the event thread keeps the program's).
+constexpr int AsideNice = 10;
 
 } // namespace
 
@@ -148,6 +153,9 @@ bool QuorpNet::runAside(std::function<void()> work, const std::function<void()>&
     shared->wake = this;
     aside_ = shared;
     asideThread_ = std::thread([shared, work = std::move(work)] {
+        // Behind the event thread: on a busy machine the two share one process's part of the cores, and a
+        // window that waits for its turn behind the work freezes all the same.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), AsideNice);
         work();
         shared->done = true;
         const std::lock_guard<std::mutex> lock(shared->wakeLock);
