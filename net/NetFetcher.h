@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quorp::net {
@@ -43,6 +44,14 @@ public:
     virtual std::string takeReply() = 0;
     // The socket's Close.
     virtual void closeSocket() = 0;
+
+    // Long work on a fetched reply (the web browser's filters), kept off the event thread so the windows
+    // keep answering: runs `work` on a thread of its own and waits for it as a fetch waits (events run, the
+    // status window stays as it is, a fetch asked for meanwhile is refused as Busy), calling `eachPass` on
+    // the event thread after every pass of the wait and once more at the end. Returns true once `work` has
+    // returned, false when the wait was cancelled as a fetch is (the program is closing): `work` then
+    // finishes unseen, so it must own whatever it touches and touch nothing of the windows.
+    virtual bool runAside(std::function<void()> work, const std::function<void()>& eachPass) = 0;
 
     // The status window: shown (loaded when needed) with a status text, its text changed while loaded,
     // unloaded. Without the window loaded, the progress calls only count.

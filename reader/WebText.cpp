@@ -657,24 +657,35 @@ bool isBlankOrBreak(char c) {
 }
 } // namespace
 
-std::string CutNotice(std::size_t left) {
-    return "\n\n[The page was cut here: " + std::to_string(left) + " more characters were left out.]";
+std::string CutNotice(std::size_t left, std::string_view what) {
+    return "\n\n[The " + std::string(what) + " was cut here: " + std::to_string(left) +
+           " more characters were left out.]";
 }
 
-std::string BoundedText(std::string_view text) {
+std::string BoundedText(std::string_view text, std::string_view what) {
     std::size_t end = std::min(text.size(), MaxShownBytes);
     while (end < text.size() && end > 0 && isContinuationByte(text[end]))
         --end; // never half a character
     std::string shown;
     shown.reserve(end + end / MaxRunBytes + 100);
     std::size_t run = 0;
+    std::size_t line = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        const char c = text[i];
+        char c = text[i];
+        if (c == '\n' || c == '\r') {
+            line = 0;
+        } else if (line >= MaxLineBytes && (c == ' ' || c == '\t')) {
+            c = '\n'; // a long line ends at its next blank
+            line = 0;
+        } else {
+            ++line;
+        }
         if (isBlankOrBreak(c)) {
             run = 0;
         } else if (run >= MaxRunBytes && !isContinuationByte(c)) {
             shown += '\n';
             run = 0;
+            line = 1;
         }
         if (!isBlankOrBreak(c)) ++run;
         shown += c;
@@ -683,7 +694,7 @@ std::string BoundedText(std::string_view text) {
         const std::size_t left = static_cast<std::size_t>(
             std::count_if(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(),
                           [](char c) { return !isContinuationByte(c); }));
-        shown += CutNotice(left);
+        shown += CutNotice(left, what);
     }
     return shown;
 }

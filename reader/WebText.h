@@ -50,13 +50,16 @@ std::string RemoveBlocks(std::string text, std::string_view open, std::string_vi
 
 // What the text box shows and the voice reads of a page, kept to what a text box lays out at once: at most
 // MaxShownBytes of the text (cut between characters), every run without blanks longer than MaxRunBytes
-// broken by a line feed (a text box lays a long unbroken run out very slowly), and, when the text was longer,
-// a last line saying how much was left out.
+// broken by a line feed (a text box lays a long unbroken run out very slowly), the first blank (space or tab)
+// after MaxLineBytes of a line made a line feed (a text box lays out a whole line, blanks and all, as soon
+// as any of it shows: 256 KiB on one line took a third of a second), and, when the text was longer, a last
+// line saying how much of the `what` ("page", "pasted text") was left out.
 inline constexpr std::size_t MaxShownBytes = 256 * 1024;
 inline constexpr std::size_t MaxRunBytes = 200;
-std::string BoundedText(std::string_view text);
+inline constexpr std::size_t MaxLineBytes = 2000;
+std::string BoundedText(std::string_view text, std::string_view what = "page");
 // The last line of a cut text, for `left` characters left out.
-std::string CutNotice(std::size_t left);
+std::string CutNotice(std::size_t left, std::string_view what = "page");
 
 // What the text box shows after a failed fetch.
 inline constexpr std::string_view ConnectFailedText = "There was a problem connecting to the site!";

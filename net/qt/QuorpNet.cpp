@@ -3,7 +3,13 @@
 #include "net/qt/QtNetTimer.h"
 #include "net/qt/frmNetStat.h"
 
+#include <QMetaObject>
 #include <QSignalBlocker>
+
+#include <atomic>
+#include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorp::net {
 
@@ -25,7 +31,18 @@ private:
     bool& flag_;
 };
 
+// The niceness of the thread of runAside (the event thread keeps the program's).
+constexpr int AsideNice = 10;
+
 } // namespace
+
+// What the thread of runAside shares with the socket: whether the work is done, and whom to wake then (none
+// once the socket is gone).
+struct QuorpNet::AsideWork {
+    std::atomic<bool> done{false};
+    std::mutex wakeLock;
+    QuorpNet* wake = nullptr;
+};
 
 QuorpNet::QuorpNet(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
                    NetOptions options, QObject* parent)
@@ -51,6 +68,12 @@ QuorpNet::~QuorpNet() {
     socket_->disconnect(this);
     closeSocket();
     delete window_.data();
+    if (aside_) {
+        const std::lock_guard<std::mutex> lock(aside_->wakeLock);
+        aside_->wake = nullptr;
+    }
+    // Work left behind by a cancelled wait ends with the process: the program does not wait for it to exit.
+    if (asideThread_.joinable()) asideThread_.detach();
 }
 
 FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
@@ -111,6 +134,43 @@ FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
     const FetchOutcome outcome = ReceiveOutcome(state_);
     if (outcome == FetchOutcome::TooLarge) closeSocket();
     return outcome;
+}
+
+// The one thread of the socket's own. The work it is given is a pure function of data it owns (the web
+// browser's filters on a page of up to 16 MiB, which take up to seconds): run on the event thread, it would
+// freeze every window and the end of the session meanwhile. Its result is taken back on the event thread
+// only, once `done` is seen; the wake-up is an event posted to the socket, which a thread may do.
+bool QuorpNet::runAside(std::function<void()> work, const std::function<void()>& eachPass) {
+    if (fetching_) { // never from the web browser, whose own fetch is over; the work is done in place
+        work();
+        if (eachPass) eachPass();
+        return true;
+    }
+    ScopedFlag waiting(fetching_);
+    cancelled_ = false;
+    if (asideThread_.joinable()) asideThread_.join(); // work left by a cancelled wait (rare: a test's cancel)
+    auto shared = std::make_shared<AsideWork>();
+    shared->wake = this;
+    aside_ = shared;
+    asideThread_ = std::thread([shared, work = std::move(work)] {
+        // Behind the event thread: on a busy machine the two share one process's part of the cores, and a
+        // window that waits for its turn behind the work freezes all the same.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), AsideNice);
+        work();
+        shared->done = true;
+        const std::lock_guard<std::mutex> lock(shared->wakeLock);
+        if (shared->wake != nullptr)
+            QMetaObject::invokeMethod(
+                shared->wake, [] {}, Qt::QueuedConnection);
+    });
+    while (!shared->done && !cancelled_) {
+        pump_.pumpEvents();
+        if (eachPass) eachPass();
+    }
+    if (cancelled_) return false;
+    asideThread_.join();
+    if (eachPass) eachPass();
+    return true;
 }
 
 void QuorpNet::cancel() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace quorp::net {
 
@@ -25,7 +26,8 @@ struct NetOptions {
 };
 
 // The socket `QuorpNet` with its handlers, `NetTimer`, the status window `frmNetStat` and the fetch
-// protocol. Everything runs on the event thread; a fetch waits in place, letting events run.
+// protocol. Everything runs on the event thread, but for the work given to runAside; a fetch waits in place,
+// letting events run.
 //
 // One fetch at a time: a fetch started while another one waits (from a timer or a click handled inside
 // that wait) is refused at once with FetchOutcome::Busy and changes nothing, so no feature can read
@@ -45,6 +47,7 @@ public:
 
     void closeSocket() override;
     std::string takeReply() override;
+    bool runAside(std::function<void()> work, const std::function<void()>& eachPass) override;
     NetState& state() { return state_; }
 
     void showStatusWindow(const std::string& status) override;
@@ -74,6 +77,9 @@ private:
     QPointer<frmNetStat> window_;
     bool fetching_ = false;
     bool cancelled_ = false;
+    struct AsideWork;
+    std::shared_ptr<AsideWork> aside_; // the last work run aside, with its thread
+    std::thread asideThread_;
 };
 
 } // namespace quorp::net

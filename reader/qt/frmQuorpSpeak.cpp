@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,26 @@ QCheckBox* tickedBox(QWidget* parent, const char* name, const QString& caption) 
     control->setChecked(true);
     return control;
 }
+
+// Pasted or dropped text, bounded as a page's text is: a text box lays out a very long text or line slowly
+// enough to freeze the window (15 MiB took minutes), so what is shown and read of it is kept short, with a
+// last line saying what was left out.
+QString boundedPaste(const QString& text) {
+    return ui::toQt(BoundedText(ui::toUtf8(text), "pasted text"));
+}
+
+class TextToRead final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->hasText() && !isReadOnly()) {
+            textCursor().insertText(boundedPaste(source->text()));
+            ensureCursorVisible();
+        }
+    }
+};
 
 // A text box shows a line break where the page had a carriage return and a line feed, or either alone.
 QString boxText(const std::string& text) {
@@ -87,7 +108,7 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     browser->addLayout(addressRow);
     browser->addLayout(boxesRow);
 
-    txtspeak = ui::named(new QPlainTextEdit(this), "txtspeak", QStringLiteral("Text to read"));
+    txtspeak = ui::named(new TextToRead(this), "txtspeak", QStringLiteral("Text to read"));
     txtspeak->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtspeak->setTabChangesFocus(true); // the keyboard can leave the box
     txtspeak->setPlainText(QStringLiteral("Type or paste text here.\n"));
@@ -151,7 +172,7 @@ void frmQuorpSpeak::Clear() {
 void frmQuorpSpeak::Paste() {
     QTextCursor end = txtspeak->textCursor();
     end.movePosition(QTextCursor::End);
-    end.insertText(QGuiApplication::clipboard()->text());
+    end.insertText(boundedPaste(QGuiApplication::clipboard()->text()));
 }
 
 void frmQuorpSpeak::Browse() {

@@ -147,5 +147,51 @@ TEST_F(SayItSocketTest, LongRunsAreCutAndTheWindowAnswers) {
     }
 }
 
+// The filters of a large page run while the window's events do: a timer started once the status says
+// "Applying Filters..." fires before the filters are done, and a cancel then (what the end of the session
+// does) ends the wait at once, leaving the text box as it was and saying nothing.
+TEST_F(SayItSocketTest, EventsRunWhileALargePageIsFiltered) {
+    wait.idleStepMs = 0;
+    const std::string page = "HTTP/1.0 200 OK\r\n\r\n" + std::string(15u << 20, '<');
+    for (const bool cancel : {false, true}) {
+        said.clear();
+        LoopbackServer server(ServerScript::answer(bytes(page), 16));
+        net::QuorpNet socket(state, wait, wait, {&wait, server.port()});
+        auto filtering = [&socket] {
+            const net::frmNetStat* status = socket.statusWindow();
+            return status != nullptr && status->lblnetstat->text() == "Applying Filters...";
+        };
+        bool armed = false;
+        bool firedWhileFiltering = false;
+        wait.duringPump = [&] {
+            if (armed || !filtering()) return;
+            armed = true;
+            QTimer::singleShot(0, &socket, [&] {
+                firedWhileFiltering = filtering();
+                if (cancel) socket.cancel();
+            });
+        };
+        auto* window =
+            new frmQuorpSpeak({MayInterrupt, [this](const std::string& text) { said.push_back(text); },
+                               [](const std::string&) {}, socket});
+        window->show();
+        window->findChild<QLineEdit*>("txturl")->setText(QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(window->findChild<QPushButton*>("cmdret"), Qt::LeftButton);
+        const std::string text = window->findChild<QPlainTextEdit*>("txtspeak")->toPlainText().toStdString();
+        EXPECT_TRUE(firedWhileFiltering) << "cancel " << cancel;
+        if (cancel) {
+            EXPECT_EQ(text, "Type or paste text here.\n");
+            EXPECT_TRUE(said.empty());
+            socket.unloadStatusWindow();
+        } else {
+            EXPECT_NE(text.find("[The page was cut here: "), std::string::npos);
+            EXPECT_EQ(said, std::vector<std::string>{text});
+            EXPECT_EQ(socket.statusWindow(), nullptr);
+        }
+        wait.duringPump = {};
+        window->close();
+    }
+}
+
 } // namespace
 } // namespace quorp::reader

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +144,39 @@ TEST_F(SayItWindowTest, PasteAppendsTheClipboardsUnicodeText) {
     EXPECT_EQ(said.back().first, "Voil\xC3\xA0: \xC3\x87"
                                  "a va \xC3\x87"
                                  "a va ");
+}
+
+// A very long paste (a word of 1 MiB, 15 MiB of text on one line) would freeze the window laying it out: the
+// Paste button, the box's own paste (Ctrl+V, the context menu) and a drop keep what a page would keep, and
+// say what they left out.
+TEST_F(SayItWindowTest, LongPastesAreCutAsPagesAre) {
+    open();
+    const QString word = QString(1 << 20, QLatin1Char('w'));
+    const QString line = QStringLiteral("one long line ").repeated(1 << 20);
+    struct Case {
+        const char* what;
+        QString clipboard;
+        std::function<void()> paste;
+    } cases[] = {
+        {"button, a word", word, [this] { click("cmdPaste"); }},
+        {"the box's paste, one line", line, [this] { txtspeak()->paste(); }},
+    };
+    for (const Case& c : cases) {
+        txtspeak()->setPlainText(QStringLiteral("Before "));
+        txtspeak()->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        c.paste();
+        const std::string shown = txtspeak()->toPlainText().toStdString();
+        EXPECT_TRUE(shown.starts_with("Before ")) << c.what;
+        EXPECT_NE(shown.find("[The pasted text was cut here: "), std::string::npos) << c.what;
+        EXPECT_LE(shown.size(), MaxShownBytes + MaxShownBytes / MaxRunBytes + 200) << c.what;
+        std::size_t lineLength = 0, longestLine = 0;
+        for (const char ch : shown) {
+            lineLength = ch == '\n' ? 0 : lineLength + 1;
+            longestLine = std::max(longestLine, lineLength);
+        }
+        EXPECT_LE(longestLine, MaxLineBytes + MaxRunBytes + 7) << c.what;
+    }
 }
 
 TEST_F(SayItWindowTest, GoFillsTheTextBoxAndReadsIt) {

@@ -326,7 +326,15 @@ TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
     for (std::size_t i = 0; i < MaxRunBytes / 2; ++i)
         accentsBroken += e;
     accentsBroken += "\n" + e;
-    const std::string words = std::string(MaxShownBytes - 1, ' ');
+    std::string words = std::string(MaxShownBytes - 1, ' '); // short lines of blanks
+    for (std::size_t i = 99; i < words.size(); i += 100)
+        words[i] = '\n';
+    std::string longLine; // "ab ab ab ...", a little over the longest line
+    while (longLine.size() < MaxLineBytes + 50)
+        longLine += "ab ";
+    std::string longLineBroken = longLine;
+    longLineBroken[longLine.find(' ', MaxLineBytes)] =
+        '\n'; // the first blank after the longest line's length
     struct Case {
         const char* what;
         std::string text, expected;
@@ -338,6 +346,16 @@ TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
         {"one byte too long", words + "xy", words + "x" + CutNotice(1)},
         {"cut before a character", words + e + "z", words + CutNotice(2)},
         {"a run longer than the whole", std::string(MaxShownBytes + 5, '<'), ""},
+        {"lines of exactly the longest",
+         std::string(MaxLineBytes, ' ') + "\r\n" + std::string(MaxLineBytes, ' '),
+         std::string(MaxLineBytes, ' ') + "\r\n" + std::string(MaxLineBytes, ' ')},
+        {"a long line of words", longLine, longLineBroken},
+        {"a long line of blanks", std::string(MaxLineBytes + 3, ' '),
+         std::string(MaxLineBytes, ' ') + "\n  "},
+        {"a long line of tabs", std::string(MaxLineBytes + 1, '\t'), std::string(MaxLineBytes, '\t') + "\n"},
+        {"blanks after a broken run", std::string(MaxRunBytes + 1, 'r') + std::string(MaxLineBytes, ' '),
+         std::string(MaxRunBytes, 'r') + "\nr" + std::string(MaxLineBytes - 1, ' ') + "\n"},
+        {"a line of blanks longer than the whole", std::string(MaxShownBytes + 5, ' '), ""},
     };
     for (const Case& c : cases) {
         const std::string shown = BoundedText(c.text);
@@ -345,12 +363,15 @@ TEST(BoundedTextTest, LongRunsAreBrokenAndLongTextsCut) {
             EXPECT_EQ(shown, c.expected) << c.what;
         }
         EXPECT_LE(shown.size(), MaxShownBytes + MaxShownBytes / MaxRunBytes + 100) << c.what;
-        std::size_t length = 0, longest = 0;
+        std::size_t length = 0, longest = 0, line = 0, longestLine = 0;
         for (const char ch : shown) {
-            length = (ch == ' ' || ch == '\n' || ch == '\r') ? 0 : length + 1;
+            length = (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') ? 0 : length + 1;
             longest = std::max(longest, length);
+            line = (ch == '\n' || ch == '\r') ? 0 : line + 1;
+            longestLine = std::max(longestLine, line);
         }
         EXPECT_LE(longest, MaxRunBytes) << c.what;
+        EXPECT_LE(longestLine, MaxLineBytes + MaxRunBytes) << c.what;
     }
     EXPECT_TRUE(BoundedText(std::string(MaxShownBytes + 5, '<')).ends_with(CutNotice(5)));
 }

@@ -53,6 +53,12 @@ void FakeNetFetcher::closeSocket() {
     socketOpen = false;
 }
 
+bool FakeNetFetcher::runAside(std::function<void()> work, const std::function<void()>& eachPass) {
+    work();
+    if (eachPass) eachPass();
+    return true;
+}
+
 void FakeNetFetcher::showStatusWindow(const std::string& text) {
     calls.push_back("show " + text);
     windowLoaded = true;

@@ -23,6 +23,8 @@ public:
     FetchOutcome fetch(const FetchRequest& request) override;
     std::string takeReply() override;
     void closeSocket() override;
+    // Runs the work in place, then `eachPass` once.
+    bool runAside(std::function<void()> work, const std::function<void()>& eachPass) override;
     void showStatusWindow(const std::string& status) override;
     void setStatus(const std::string& status) override;
     void unloadStatusWindow() override;
