@@ -3,7 +3,7 @@
 #include "animation/qt/QtAnimation.h"
 #include "announcer/WindowAnnouncer.h"
 #include "art/ArtCatalogue.h"
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/qt/CharacterAnimator.h"
@@ -13,8 +13,8 @@
 #include "net/UpdateChecker.h"
 #include "net/UpdateConstants.h"
 #include "net/qt/QtMessageBoxes.h"
-#include "net/qt/QuorpNet.h"
-#include "oracle/qt/frmpsychic.h"
+#include "net/qt/QtNetFetcher.h"
+#include "oracle/qt/OracleWindow.h"
 #include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "phrases/qt/frmQuorpPhrases.h"
@@ -35,7 +35,7 @@
 #include "platform/x11/X11WindowTitles.h"
 #include "reader/qt/frmQuorpSpeak.h"
 #include "speech/espeak/EspeakSpeechEngine.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "weather/WeatherConstants.h"
 #include "weather/WeatherReporter.h"
 #include "weather/WindvaneSource.h"
@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
     platform::QtEventPump pump;
     core::Random random;
 
-    core::QuorpMod mod;
+    core::ProgramState mod;
     mod.ProgramFolder = folder.folder;
     qInfo("Quorp keeps its settings, phrases and logs in %s%s", folder.folder.c_str(),
           folder.besideProgram ? " (its own folder)" : " (the user's data folder)");
@@ -166,7 +166,7 @@ int main(int argc, char* argv[]) {
 
     // The one socket, and the update check on the tray menu. Only tests point the check at another host.
     net::NetState netState;
-    net::QuorpNet net(netState, pump, clock, {}, &window);
+    net::QtNetFetcher net(netState, pump, clock, {}, &window);
     pipeline.onStrayCloser = [&] { net.addNetTicks(net::NetFilterStep); };
     net::QtMessageBoxes messageBoxes;
     net::DesktopUrlOpener browser;
@@ -181,7 +181,8 @@ int main(int argc, char* argv[]) {
         weather::WeatherHostFor(std::getenv(weather::WeatherHostTestVariable)));
     weather::WeatherReporter weather(
         {net, mod.Settings, weatherCalls, mod.LastPhrase, mod.WeatherFailCount, weatherSource});
-    window.setMenuHandler(MenuEntry::Weather, [&] { weather.WeatherQuorpShown(mod.Settings.ZipCode); });
+    window.setMenuHandler(MenuEntry::Weather,
+                          [&] { weather.WeatherQuorpWithProgress(mod.Settings.ZipCode); });
 
     // The desktop's window titles follow the X server's reports, read when its connection has something.
     platform::X11WindowTitles windowTitles;
@@ -258,7 +259,7 @@ int main(int argc, char* argv[]) {
                 .loadFrames = [&] { window.loadFrames(); },
                 .placeCharacter = [&] { animator.PlaceCharacter(); },
                 .initVoice = [&] { voice.InitVoice(); },
-                .voicePop = [&] { return voice.VoicePop(); },
+                .installedVoices = [&] { return voice.InstalledVoices(); },
                 .isMarkupVoice = [&] { return voice.IsMicrosoftVoice(); },
                 .applyOpacity =
                     [&](int alpha) {
@@ -266,7 +267,8 @@ int main(int argc, char* argv[]) {
                         window.setOpacity(alpha);
                     },
                 .setBackColor = [&](std::uint32_t colour) { window.setBackColor(colour); },
-                .weatherReport = [&](const std::string& zipCode) { weather.WeatherQuorpShown(zipCode); },
+                .weatherReport =
+                    [&](const std::string& zipCode) { weather.WeatherQuorpWithProgress(zipCode); },
                 .openUrl = [&](const std::string& url) { browser.openUrl(url); },
                 .timeSpoken =
                     [&] {
@@ -282,21 +284,21 @@ int main(int argc, char* argv[]) {
 
     // The toys, one window of each at a time, from the tray menu (DisableGames switches both entries off).
     oracle::PsychicOracle oracle(random);
-    QPointer<oracle::frmpsychic> psychicBox;
+    QPointer<oracle::OracleWindow> psychicBox;
     auto psychic = [&](const std::string& text) {
-        oracle::PSYCHIC(pipeline, window, text, [&] {
+        oracle::SpeakForOracle(pipeline, window, text, [&] {
             if (psychicBox) psychicBox->activateWindow();
         });
     };
     window.setMenuHandler(MenuEntry::Psychic, [&] {
-        openOrRaise(psychicBox, [&] { return new oracle::frmpsychic({oracle, psychic}); });
+        openOrRaise(psychicBox, [&] { return new oracle::OracleWindow({oracle, psychic}); });
         psychic(oracle::OpeningText);
     });
     birdrace::GameMemory gameMemory;
-    QPointer<birdrace::frmBRMain> gameWindow;
+    QPointer<birdrace::BirdRaceWindow> gameWindow;
     window.setMenuHandler(MenuEntry::Games, [&] {
         openOrRaise(gameWindow, [&] {
-            return new birdrace::frmBRMain(
+            return new birdrace::BirdRaceWindow(
                 {random, gameMemory, [&](const std::string& text) { pipeline.Speak(text); }});
         });
     });
@@ -304,7 +306,7 @@ int main(int argc, char* argv[]) {
     // The Say it window, one at a time, and the clipboard read aloud, from the tray menu.
     QPointer<reader::frmQuorpSpeak> sayItWindow;
     auto sayIt = [&](const std::string& text) {
-        pipeline.SAYIT(text, [&] {
+        pipeline.SpeakForSayIt(text, [&] {
             if (sayItWindow && sayItWindow->isVisible()) sayItWindow->activateWindow();
         });
     };

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/InterruptOverride.h"
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 
 #include <array>
 #include <functional>
@@ -37,7 +37,7 @@ extern const std::array<Link, 5> Links; // the product page, the history page, t
 class AboutBox {
 public:
     struct Parts {
-        core::QuorpMod& mod;
+        core::ProgramState& mod;
         std::function<void(const std::string&)> speak; // the speaking pipeline's Speak
         std::function<void()> randSay;                 // the speaking pipeline's RandSay
         std::function<void()> loadFrames;              // rebuilds the character's frames for Settings.Style

@@ -1,6 +1,6 @@
 // The bird race's cost per 20 ms tick: the model's step, and the window painting one frame of the track
 // with its five birds (offscreen, into an image of the drawing area's size). A race is about 80 ticks.
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,8 +29,8 @@ BENCHMARK(BM_RaceTick);
 void BM_PaintRaceFrame(benchmark::State& state) {
     core::Random random(7);
     birdrace::GameMemory memory;
-    birdrace::frmBRMain window({random, memory, [](const std::string&) {}});
-    birdrace::ZuduGame& game = window.game();
+    birdrace::BirdRaceWindow window({random, memory, [](const std::string&) {}});
+    birdrace::BirdRaceGame& game = window.game();
     game.NewGame(1);
     birdrace::PlayerRow& player = game.screen.players[0];
     player.name = "Ann";

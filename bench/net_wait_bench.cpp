@@ -7,7 +7,7 @@
 //   in the receive phase, cut off after 2 s; reports the CPU time the process used as a fraction of one
 //   core (cpu_per_wall). A spinning wait would show about 1.0; the waits sleep until an event or a short
 //   timeout, so it should stay near 0.
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
@@ -63,7 +63,7 @@ void BM_SilentWaitCpu(benchmark::State& state) {
     quorp::net::NetState netState;
     quorp::net::NetOptions options;
     options.port = server.serverPort();
-    quorp::net::QuorpNet net(netState, pump, clock, options);
+    quorp::net::QtNetFetcher net(netState, pump, clock, options);
     quorp::net::FetchRequest request;
     request.host = "127.0.0.1";
     request.path = "/";

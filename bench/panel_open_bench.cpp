@@ -57,7 +57,7 @@ struct Fixture {
             ""};
         return new panel::frmQuorpPanel({std::move(parts), "5.1", {}});
     }
-    core::QuorpMod mod;
+    core::ProgramState mod;
     core::Random random;
     NoEffects effects;
     platform::XdgAutostart autostart{std::filesystem::temp_directory_path() / "quorp-panel-bench.desktop"};
@@ -77,7 +77,7 @@ void BM_OpenPanel(benchmark::State& state) {
 BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAboutBox(benchmark::State& state) {
-    core::QuorpMod mod;
+    core::ProgramState mod;
     for (auto _ : state) {
         about::frmQuorpAbout::Parts parts{{mod, [](const std::string&) {}, {}, {}}, {}};
         auto* box = new about::frmQuorpAbout(std::move(parts));

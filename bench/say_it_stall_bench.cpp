@@ -15,7 +15,7 @@
 //
 // Run: bench_say_it_stall [runs per case, default 5]; the platform is offscreen unless QT_QPA_PLATFORM says
 // otherwise.
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
 #include "reader/qt/frmQuorpSpeak.h"
@@ -167,7 +167,7 @@ int main(int argc, char* argv[]) {
     quorp::net::NetState netState;
     quorp::net::NetOptions options;
     options.port = server.port();
-    quorp::net::QuorpNet net(netState, pump, clock, options);
+    quorp::net::QtNetFetcher net(netState, pump, clock, options);
 
     QElapsedTimer elapsed;
     elapsed.start();

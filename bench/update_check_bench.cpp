@@ -7,7 +7,7 @@
 //   hostile version is): the cost the update check keeps away from the box by capping what it shows.
 #include "net/MessageBoxes.h"
 #include "net/UpdateChecker.h"
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
 
@@ -66,7 +66,7 @@ void BM_UpdateCheckOfAHugeReply(benchmark::State& state) {
     quorp::net::NetState netState;
     quorp::net::NetOptions options;
     options.port = server.serverPort();
-    quorp::net::QuorpNet net(netState, pump, clock, options);
+    quorp::net::QtNetFetcher net(netState, pump, clock, options);
     LastBox boxes;
     NoBrowser browser;
     quorp::net::UpdateChecker checker(net, boxes, browser, "127.0.0.1");

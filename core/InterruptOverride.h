@@ -4,8 +4,8 @@
 
 namespace quorp::core {
 
-// Overrides the program-wide MayInterrupt flag (QuorpMod::MayInterrupt) for a while: remembers the value it
-// finds, and puts it back when it is destroyed, unless keep() has ended it first with the flag as it is.
+// Overrides the program-wide MayInterrupt flag (ProgramState::MayInterrupt) for a while: remembers the value
+// it finds, and puts it back when it is destroyed, unless keep() has ended it first with the flag as it is.
 class InterruptOverride {
 public:
     explicit InterruptOverride(bool& mayInterrupt) : flag_(&mayInterrupt), found_(mayInterrupt) {}

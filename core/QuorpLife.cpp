@@ -14,7 +14,7 @@ bool ApplyPhraseDefaults(phrases::PhraseBook& book) {
 QuorpLife::QuorpLife(Parts parts) : p_(parts) {}
 
 bool QuorpLife::Start() {
-    QuorpMod& mod = p_.mod;
+    ProgramState& mod = p_.mod;
     mod.StartupRunning = true;
     mod.WeatherFailCount = 0;
     p_.window.hideCharacter();
@@ -82,7 +82,7 @@ void QuorpLife::ShutDown() {
 }
 
 void QuorpLife::Goodbye() {
-    QuorpMod& mod = p_.mod;
+    ProgramState& mod = p_.mod;
     p_.tray.remove();
     if (mod.VoiceFailed) return;
     if (p_.closeSocket) p_.closeSocket();

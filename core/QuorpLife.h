@@ -1,5 +1,5 @@
 #pragma once
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 #include "core/SpeakingPipeline.h"
 #include "core/random/Random.h"
 #include "phrases/PhraseFile.h"
@@ -38,7 +38,7 @@ bool ApplyPhraseDefaults(phrases::PhraseBook& book);
 class QuorpLife {
 public:
     struct Parts {
-        QuorpMod& mod;
+        ProgramState& mod;
         MainWindowPort& window;
         platform::TrayIcon& tray;
         speech::VoiceEngine& voice;

@@ -2,7 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/IdleTime.h"
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 
 #include <cstdio>
 #include <optional>

@@ -22,7 +22,7 @@ std::string RewriteForSpeech(std::string text) {
     return text::ReplaceAll(text::ReplaceAll(std::move(text), "...", ". "), "#", "number ");
 }
 
-SpeakingPipeline::SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, CharacterWindow& window,
+SpeakingPipeline::SpeakingPipeline(ProgramState& mod, speech::VoiceEngine& voice, CharacterWindow& window,
                                    const platform::Clock& clock, Random& random)
     : mod_(mod), voice_(voice), window_(window), clock_(clock), random_(random) {}
 
@@ -77,7 +77,7 @@ void SpeakingPipeline::speak(const std::string& text, int markupFlags) {
     if (wasFailed) window_.hideCharacter();
 }
 
-void SpeakingPipeline::SAYIT(const std::string& text, const std::function<void()>& focusSayIt) {
+void SpeakingPipeline::SpeakForSayIt(const std::string& text, const std::function<void()>& focusSayIt) {
     window_.clearCaption();
     const std::string rewritten = RewriteForSpeech(text);
     try {

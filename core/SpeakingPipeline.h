@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ErrorLog.h"
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 #include "core/random/Random.h"
 #include "platform/Clock.h"
 #include "speech/VoiceEngine.h"
@@ -43,7 +43,7 @@ enum class OtherVoiceTags { Strip, Keep };
 // Every utterance goes through here: rewriting, voice selection, cutting in, shaping, the error log.
 class SpeakingPipeline {
 public:
-    SpeakingPipeline(QuorpMod& mod, speech::VoiceEngine& voice, CharacterWindow& window,
+    SpeakingPipeline(ProgramState& mod, speech::VoiceEngine& voice, CharacterWindow& window,
                      const platform::Clock& clock, Random& random);
 
     // The general entry: rewrites, selects and configures the voice, cuts in (or drops the text when it
@@ -56,7 +56,7 @@ public:
     void SpeakMarkup(const std::string& text);
     // The Say it window's entry: cuts in, says the rewritten text as it is and returns when it has been
     // said; reports nothing. Then gives the focus back to the Say it window (focusSayIt), failure or not.
-    void SAYIT(const std::string& text, const std::function<void()>& focusSayIt);
+    void SpeakForSayIt(const std::string& text, const std::function<void()>& focusSayIt);
     // A random phrase not said lately.
     void RandSay();
 
@@ -89,7 +89,7 @@ private:
     std::array<std::string, 100> RecentPhrases; // positions 1..100 are [0..99]
     int RecentIndex = 1;
 
-    QuorpMod& mod_;
+    ProgramState& mod_;
     speech::VoiceEngine& voice_;
     CharacterWindow& window_;
     const platform::Clock& clock_;

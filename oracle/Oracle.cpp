@@ -91,8 +91,8 @@ Submission PsychicOracle::Submit(const std::string& question) {
     return {ListFor(question)[static_cast<std::size_t>(LastAnswerNumber - 1)], false};
 }
 
-void PSYCHIC(core::SpeakingPipeline& pipeline, core::CharacterWindow& window, const std::string& text,
-             const std::function<void()>& focusOracle) {
+void SpeakForOracle(core::SpeakingPipeline& pipeline, core::CharacterWindow& window, const std::string& text,
+                    const std::function<void()>& focusOracle) {
     window.clearCaption();
     try {
         pipeline.SayAndWait(text, core::OtherVoiceTags::Keep);

@@ -57,7 +57,7 @@ private:
 // says the text unchanged (the pitch written with its blank for voices that take markup, the text as it is
 // for others) with the engine's voice, rate and volume as they are, shows the character and waits, letting
 // events run, until it has been said. Then the focus goes back to the oracle. Failures are not reported.
-void PSYCHIC(core::SpeakingPipeline& pipeline, core::CharacterWindow& window, const std::string& text,
-             const std::function<void()>& focusOracle);
+void SpeakForOracle(core::SpeakingPipeline& pipeline, core::CharacterWindow& window, const std::string& text,
+                    const std::function<void()>& focusOracle);
 
 } // namespace quorp::oracle

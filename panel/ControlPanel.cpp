@@ -21,7 +21,7 @@ ControlPanel::Opening ControlPanel::BeginOpening() {
     PanelLoading = true;
     Opening opening;
     try {
-        if (p_.voicePop) opening.voices = p_.voicePop();
+        if (p_.installedVoices) opening.voices = p_.installedVoices();
     } catch (...) {
         // No engine: the list stays empty.
     }

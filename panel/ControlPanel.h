@@ -1,5 +1,5 @@
 #pragma once
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 #include "core/random/Random.h"
 #include "panel/PanelRules.h"
 #include "platform/SessionAutostart.h"
@@ -25,7 +25,7 @@ struct PitchState {
 class ControlPanel {
 public:
     struct Parts {
-        core::QuorpMod& mod;
+        core::ProgramState& mod;
         core::Random& random;
         std::function<void(const std::string&)> speak; // the speaking pipeline's Speak
         std::function<void()> randSay;
@@ -33,14 +33,14 @@ public:
         std::function<bool()> saveSettings; // writes mod.Settings to quorp.ini
         std::function<void()> loadFrames;   // rebuilds the character's frames for Settings.Style
         std::function<void()> placeCharacter;
-        std::function<void()> initVoice;                       // re-creates the speech engine
-        std::function<std::vector<std::string>()> voicePop;    // installed voices; may raise
-        std::function<bool()> isMarkupVoice;                   // the configured voice takes pitch markup
-        std::function<void(int)> applyOpacity;                 // ClearOpacity, then SetOpacity(alpha)
-        std::function<void(std::uint32_t)> setBackColor;       // the frame set's background colour
-        std::function<void(const std::string&)> weatherReport; // the weather report with its window
-        std::function<void(const std::string&)> openUrl;       // the desktop's browser
-        std::function<std::string()> timeSpoken;               // the spoken time text
+        std::function<void()> initVoice;                           // re-creates the speech engine
+        std::function<std::vector<std::string>()> installedVoices; // installed voices; may raise
+        std::function<bool()> isMarkupVoice;                       // the configured voice takes pitch markup
+        std::function<void(int)> applyOpacity;                     // ClearOpacity, then SetOpacity(alpha)
+        std::function<void(std::uint32_t)> setBackColor;           // the frame set's background colour
+        std::function<void(const std::string&)> weatherReport;     // the weather report with its window
+        std::function<void(const std::string&)> openUrl;           // the desktop's browser
+        std::function<std::string()> timeSpoken;                   // the spoken time text
         platform::SessionAutostart& autostart;
         std::string programPath; // the full path the start-up entry starts
         std::string weatherSite; // the weather site's address

@@ -87,7 +87,7 @@ bool VoiceEngine::WaitUntilDone(int timeoutMs) {
     return engine().waitUntilDone(timeoutMs);
 }
 
-std::vector<std::string> VoiceEngine::VoicePop() {
+std::vector<std::string> VoiceEngine::InstalledVoices() {
     std::vector<std::string> descriptions;
     for (const auto& voice : engine().getVoices("", ""))
         descriptions.push_back(voice.description);

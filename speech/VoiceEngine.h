@@ -33,7 +33,7 @@ public:
     bool IsIdle();
     bool WaitUntilDone(int timeoutMs);
     // Descriptions of every installed voice, in the engine's order.
-    std::vector<std::string> VoicePop();
+    std::vector<std::string> InstalledVoices();
     bool IsMicrosoftVoice() const;
     static std::string WrapPitch(const std::string& text, const std::string& pitchText);
 

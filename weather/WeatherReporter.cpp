@@ -43,7 +43,7 @@ void WeatherReporter::WeatherQuorp(const std::string& zipCode) {
     report(zipCode, false);
 }
 
-void WeatherReporter::WeatherQuorpShown(const std::string& zipCode) {
+void WeatherReporter::WeatherQuorpWithProgress(const std::string& zipCode) {
     report(zipCode, true);
 }
 

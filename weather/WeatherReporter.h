@@ -41,7 +41,7 @@ public:
     void WeatherQuorp(const std::string& zipCode);
     // A report the user asked for ("Get Weather!", the control panel's "Test Settings"): the same, with the
     // status window showing "Connecting..." while the page is fetched.
-    void WeatherQuorpShown(const std::string& zipCode);
+    void WeatherQuorpWithProgress(const std::string& zipCode);
 
 private:
     void report(const std::string& zipCode, bool showWindow);

@@ -14,7 +14,7 @@ namespace quorp::core {
 
 using animation::TwipsPerPixel;
 
-frmQuorpMain::frmQuorpMain(QuorpMod& mod)
+frmQuorpMain::frmQuorpMain(ProgramState& mod)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       mod_(mod) {

@@ -32,7 +32,7 @@ class frmQuorpMain final : public QWidget,
                            public platform::SpeechEvents {
     Q_OBJECT
 public:
-    explicit frmQuorpMain(QuorpMod& mod);
+    explicit frmQuorpMain(ProgramState& mod);
 
     QMenu* popupMenu() { return mpopupsys; }
     // What a menu entry does.
@@ -91,7 +91,7 @@ private:
     void buildMenu();
     QAction* action(MenuEntry entry) const;
 
-    QuorpMod& mod_;
+    ProgramState& mod_;
     QLabel* picTheQuorp;
     QLabel* lblthought;
     QTimer* timRandomPhrase;

@@ -1,14 +1,14 @@
 #include "phrases/qt/frmQuorpPhrases.h"
 
 #include "core/ErrorLog.h"
-#include "core/QuorpMod.h"
+#include "core/ProgramState.h"
 #include "phrases/PhraseFile.h"
 #include "phrases/PhraseImport.h"
 #include "platform/posix/AtomicFile.h"
 #include "platform/qt/Accessible.h"
 #include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -213,9 +213,9 @@ void frmQuorpPhrases::insertAtCaret(const QString& text) {
 void frmQuorpPhrases::advanced() {
     if (!markupEditor_) {
         markupEditor_ =
-            new speech::frmQuorpXML({p_.phonemeCapture, p_.speakMarkup ? p_.speakMarkup : p_.speak,
-                                     [this](const QString& text) { insertAtCaret(text); }},
-                                    this);
+            new speech::MarkupEditorWindow({p_.phonemeCapture, p_.speakMarkup ? p_.speakMarkup : p_.speak,
+                                            [this](const QString& text) { insertAtCaret(text); }},
+                                           this);
     }
     markupEditor_->show();
     markupEditor_->raise();

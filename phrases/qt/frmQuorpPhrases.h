@@ -1,7 +1,7 @@
 #pragma once
 #include "phrases/PhraseEditing.h"
 #include "platform/Clock.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,7 +43,7 @@ public:
     explicit frmQuorpPhrases(Parts parts, QWidget* parent = nullptr);
 
     // The markup editor opened by "Advanced", while it is open.
-    speech::frmQuorpXML* markupEditor() const { return markupEditor_; }
+    speech::MarkupEditorWindow* markupEditor() const { return markupEditor_; }
     // Puts text into the phrase being written at its caret, replacing what is selected there.
     void insertAtCaret(const QString& text);
 
@@ -64,7 +64,7 @@ private:
     void save();
 
     Parts p_;
-    QPointer<speech::frmQuorpXML> markupEditor_;
+    QPointer<speech::MarkupEditorWindow> markupEditor_;
     bool closed_ = false;
 
     QGroupBox* fraphrases;

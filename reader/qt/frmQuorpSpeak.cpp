@@ -74,8 +74,8 @@ frmQuorpSpeak::frmQuorpSpeak(Parts parts, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      interrupt_(parts.MayInterrupt), SAYIT_(std::move(parts.SAYIT)), openUrl_(std::move(parts.openUrl)),
-      net_(parts.net) {
+      interrupt_(parts.MayInterrupt), speakForSayIt_(std::move(parts.SpeakForSayIt)),
+      openUrl_(std::move(parts.openUrl)), net_(parts.net) {
     setObjectName(QStringLiteral("frmQuorpSpeak"));
     setWindowTitle(QStringLiteral("Say it!"));
     setAccessibleName(QStringLiteral("Say it!"));
@@ -152,7 +152,7 @@ FilterChoices frmQuorpSpeak::filterChoices() const {
 void frmQuorpSpeak::Read() {
     interrupt_.set(false);
     const QPointer<frmQuorpSpeak> self(this);
-    SAYIT_(ui::toUtf8(txtspeak->toPlainText()));
+    speakForSayIt_(ui::toUtf8(txtspeak->toPlainText()));
     if (!self) return; // closed while it read
     txtspeak->selectAll();
     txtspeak->setFocus();
@@ -160,13 +160,13 @@ void frmQuorpSpeak::Read() {
 
 void frmQuorpSpeak::StopReading() {
     interrupt_.set(true);
-    SAYIT_("");
+    speakForSayIt_("");
 }
 
 void frmQuorpSpeak::Clear() {
     txtspeak->clear();
     interrupt_.set(true);
-    SAYIT_(" ");
+    speakForSayIt_(" ");
 }
 
 void frmQuorpSpeak::Paste() {

@@ -24,10 +24,10 @@ class frmQuorpSpeak final : public QWidget {
     Q_OBJECT
 public:
     struct Parts {
-        bool& MayInterrupt;                              // the program-wide flag
-        std::function<void(const std::string&)> SAYIT;   // cuts in, returns once the text has been said
-        std::function<void(const std::string&)> openUrl; // the desktop's browser
-        net::NetFetcher& net;                            // the shared socket
+        bool& MayInterrupt;                                    // the program-wide flag
+        std::function<void(const std::string&)> SpeakForSayIt; // cuts in, returns once the text has been said
+        std::function<void(const std::string&)> openUrl;       // the desktop's browser
+        net::NetFetcher& net;                                  // the shared socket
     };
     explicit frmQuorpSpeak(Parts parts, QWidget* parent = nullptr);
 
@@ -46,7 +46,7 @@ protected:
 
 private:
     core::InterruptOverride interrupt_; // for the window's life
-    std::function<void(const std::string&)> SAYIT_;
+    std::function<void(const std::string&)> speakForSayIt_;
     std::function<void(const std::string&)> openUrl_;
     net::NetFetcher& net_;
 

@@ -43,7 +43,7 @@ protected:
     }
 
     static inline QApplication* app_ = nullptr;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     std::vector<std::string> said;
     std::vector<bool> interruptWhenSaid;
     std::vector<std::string> loadedStyles;

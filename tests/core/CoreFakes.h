@@ -59,7 +59,7 @@ struct PipelineParts : ::testing::Test {
     explicit PipelineParts(std::uint32_t seed) : random(seed) { state.voices = coreVoices(); }
 
     TempFolder folder;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     FakeSpeechEngineFactory factory;
     FakeSpeechState& state = factory.state();
     FakePump pump;

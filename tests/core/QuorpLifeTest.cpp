@@ -110,7 +110,7 @@ TEST_F(LifeFixture, TrayComesWhenTheGreetingIsOverNotWhenWhatCutIntoItIs) {
     state.pollsPerUtterance = FakeSpeechState::UntilFinished;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::QuorpMod freshMod;
+        core::ProgramState freshMod;
         freshMod.ProgramFolder = mod.ProgramFolder;
         FakePump eventPump;
         FakeTray trayIcon;

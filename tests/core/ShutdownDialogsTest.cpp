@@ -3,7 +3,7 @@
 // the signal watcher) and the fake speech engine. Each case runs in a process of its own, which must say
 // its goodbye and end with status 0, whichever way it was told to end: SIGTERM, or the event loop asked to
 // quit (as at the end of the desktop session).
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "core/QuorpLife.h"
 #include "core/qt/frmQuorpMain.h"
 #include "net/qt/QtMessageBoxes.h"
@@ -12,7 +12,7 @@
 #include "platform/posix/XdgAutostart.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/UnixSignalWatcher.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeSpeechEngine.h"
 #include "tests/support/FakeTray.h"
@@ -54,7 +54,7 @@ struct Program {
     }
 
     testing::TempFolder folder;
-    QuorpMod mod;
+    ProgramState mod;
     testing::FakeSpeechEngineFactory engines;
     platform::QtEventPump pump;
     testing::FakeClock clock;
@@ -147,7 +147,7 @@ const Dialog Dialogs[] = {
      }},
     {"the race window's message box",
      [](Program& p) {
-         auto* race = new birdrace::frmBRMain({p.random, p.gameMemory, [](const std::string&) {}});
+         auto* race = new birdrace::BirdRaceWindow({p.random, p.gameMemory, [](const std::string&) {}});
          race->show();
          control<QAction>(race, "mnuAbout")->trigger();
      }},

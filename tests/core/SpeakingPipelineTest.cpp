@@ -87,7 +87,7 @@ TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
     EXPECT_EQ(pipeline.ShapeWithBlankPitch("Hi", true).text, "<pitch middle=\"-5\">Hi</pitch>");
 
     mod.Settings.QuorpVoice = "English (America)";
-    pipeline.SAYIT("<b>Say it!</b>", [this] { window.log.push_back("focusSayItWindow"); });
+    pipeline.SpeakForSayIt("<b>Say it!</b>", [this] { window.log.push_back("focusSayItWindow"); });
     EXPECT_EQ(state.spoken.back(), "<b>Say it!</b>"); // Say it does not strip
     EXPECT_EQ(window.log, (std::vector<std::string>{"clearCaption", "showAndRepaint", "focusSayItWindow"}));
 }
@@ -95,12 +95,12 @@ TEST_F(PipelineFixture, SayItAndGreetingWritePitchWithLeadingBlankAndKeepTags) {
 TEST_F(PipelineFixture, SayItReportsNoFailureAndStillGivesTheFocusBack) {
     state.rejectTexts("", markupError);
     int focused = 0;
-    pipeline.SAYIT("Say It!", [&] { ++focused; });
+    pipeline.SpeakForSayIt("Say It!", [&] { ++focused; });
     EXPECT_EQ(focused, 1);
     EXPECT_FALSE(mod.VoiceFailed);
     EXPECT_EQ(logContent(), "");
     // A focus that fails is ignored too.
-    EXPECT_NO_THROW(pipeline.SAYIT("Say It!", [] { throw std::runtime_error("gone"); }));
+    EXPECT_NO_THROW(pipeline.SpeakForSayIt("Say It!", [] { throw std::runtime_error("gone"); }));
 }
 
 TEST_F(PipelineFixture, BusyVoiceWithoutInterruptDropsTheText) {
@@ -218,7 +218,7 @@ namespace {
 // The pipeline over the fake engine that raises stream events, with the window hidden at each end of a
 // stream as the lip sync does it.
 struct StreamingFixture : ::testing::Test, platform::SpeechEvents {
-    core::QuorpMod mod;
+    core::ProgramState mod;
     TempFolder folder;
     FakeSpeechEngineFactory factory;
     FakeSpeechState& state = factory.state();

@@ -30,7 +30,7 @@ protected:
     }
 
     static inline QApplication* app_ = nullptr;
-    QuorpMod mod;
+    ProgramState mod;
     frmQuorpMain window{mod};
 };
 

@@ -4,7 +4,7 @@
 // browser reads any reply the server ends by closing, bytes and all, as a page; the others fail it.)
 #include "net/UpdateCheck.h"
 #include "net/UpdateChecker.h"
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
 #include "reader/WebReader.h"
@@ -81,7 +81,7 @@ TEST_P(HostileServerTest, EndsInTheFailureReportInTime) {
     NetState state;
     platform::QtEventPump pump;
     platform::SystemClock clock;
-    QuorpNet net(state, pump, clock, NetOptions{nullptr, port});
+    QtNetFetcher net(state, pump, clock, NetOptions{nullptr, port});
 
     // Another handler of the program (the tray menu, a tick) runs while the feature waits.
     int handled = 0;
@@ -115,7 +115,7 @@ TEST_P(HostileServerTest, EndsInTheFailureReportInTime) {
         int failCount = 0;
         const weather::WindvaneSource source("127.0.0.1");
         weather::WeatherReporter({net, settings, actions, lastPhrase, failCount, source})
-            .WeatherQuorpShown("62701");
+            .WeatherQuorpWithProgress("62701");
         EXPECT_EQ(actions.spoken,
                   std::vector<std::string>{weather::FailurePhrase(1, weather::WeatherSiteName)});
     }

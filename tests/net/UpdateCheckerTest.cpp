@@ -3,7 +3,7 @@
 #include "net/UpdateChecker.h"
 #include "net/UpdateCheck.h"
 #include "net/qt/QtMessageBoxes.h"
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
@@ -47,7 +47,7 @@ QByteArray highBytes() {
 class UpdateCheckerTest : public test::QtTest {
 protected:
     // Runs one check against `port` on loopback and checks what every check leaves behind.
-    void check(QuorpNet& net) {
+    void check(QtNetFetcher& net) {
         UpdateChecker checker(net, boxes, browser, "127.0.0.1");
         boxes.onBox = [&] {
             EXPECT_EQ(net.statusWindow(), nullptr) << "the status window is gone before the message";
@@ -80,7 +80,7 @@ TEST_P(UpdateCheckAgainstServer, ShowsTheRightBox) {
     LoopbackServer server(ServerScript::answer(test::httpReply(c.body), c.pieces, c.pieces > 1 ? 2 : 0));
     platform::QtEventPump pump;
     platform::SystemClock clock;
-    QuorpNet net(state, pump, clock, NetOptions{nullptr, server.port()});
+    QtNetFetcher net(state, pump, clock, NetOptions{nullptr, server.port()});
     boxes.answerYes = c.answerYes;
 
     check(net);
@@ -155,7 +155,7 @@ TEST_F(UpdateCheckerTest, FailuresAndTheirWaits) {
         DrivenWait driven;
         driven.idleStepMs = 100;
         const quint16 port = c.listening ? server.port() : LoopbackServer::refusingPort();
-        QuorpNet net(state, driven, driven, NetOptions{&driven, port});
+        QtNetFetcher net(state, driven, driven, NetOptions{&driven, port});
         std::uint32_t connectedAt = 0;
         std::uint32_t dataAt = 0;
         QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.tickCountMs(); });
@@ -195,7 +195,7 @@ TEST_F(UpdateCheckerTest, StatusWindowSaysWhatTheCheckIsDoing) {
         ServerScript::answer(test::httpReply("CURRENTVERSION=5.1\r\nMNOTES:\r\nx\r\nENDMNOTES\r\n"), 4, 20));
     DrivenWait driven;
     driven.idleStepMs = 1;
-    QuorpNet net(state, driven, driven, NetOptions{&driven, server.port()});
+    QtNetFetcher net(state, driven, driven, NetOptions{&driven, server.port()});
     std::vector<std::string> statuses;
     driven.duringPump = [&] {
         ASSERT_NE(net.statusWindow(), nullptr);
@@ -219,7 +219,7 @@ TEST_F(UpdateCheckerTest, ACheckStartedWhileOneWaitsIsRefused) {
         test::httpReply("CURRENTVERSION=5.2\r\nMNOTES:\r\nNew.\r\nENDMNOTES\r\n"), 8, 10));
     DrivenWait driven;
     driven.idleStepMs = 1;
-    QuorpNet net(state, driven, driven, NetOptions{&driven, server.port()});
+    QtNetFetcher net(state, driven, driven, NetOptions{&driven, server.port()});
     UpdateChecker checker(net, boxes, browser, "127.0.0.1");
     bool startedInner = false;
     driven.duringPump = [&] {

@@ -1,5 +1,5 @@
-// The oracle's rules: which list answers, the draw that never repeats, the empty question, and how PSYCHIC
-// says its text through the speaking pipeline (over the fake engine).
+// The oracle's rules: which list answers, the draw that never repeats, the empty question, and how
+// SpeakForOracle says its text through the speaking pipeline (over the fake engine).
 #include "oracle/Oracle.h"
 #include "tests/core/CoreFakes.h"
 
@@ -155,7 +155,7 @@ TEST_F(PsychicFixture, SaysTheTextUnchangedWithTheBlankPitchAndGivesTheFocusBack
         mod.Settings.QuorpVoice = c.voice;
         mod.Settings.PitchValue = c.pitch;
         int focused = 0;
-        PSYCHIC(pipeline, window, c.text, [&] {
+        SpeakForOracle(pipeline, window, c.text, [&] {
             window.log.push_back("focus");
             ++focused;
         });
@@ -173,12 +173,12 @@ TEST_F(PsychicFixture, SaysTheTextUnchangedWithTheBlankPitchAndGivesTheFocusBack
 TEST_F(PsychicFixture, ASpeechFailureIsNotReportedAndTheFocusStillReturns) {
     state.rejectTexts("", platform::SpeechError(-2147200966, "Speech", "Markup is not valid"));
     bool focused = false;
-    PSYCHIC(pipeline, window, "Yes.", [&] { focused = true; });
+    SpeakForOracle(pipeline, window, "Yes.", [&] { focused = true; });
     EXPECT_TRUE(focused);
     EXPECT_FALSE(mod.VoiceFailed);
     EXPECT_EQ(read("quorperr.log"), "");
     // A failing focus is ignored too.
-    EXPECT_NO_THROW(PSYCHIC(pipeline, window, "Yes.", [] { throw std::runtime_error("gone"); }));
+    EXPECT_NO_THROW(SpeakForOracle(pipeline, window, "Yes.", [] { throw std::runtime_error("gone"); }));
 }
 
 } // namespace

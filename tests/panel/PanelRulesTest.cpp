@@ -109,7 +109,7 @@ protected:
                              "/usr/bin/quorp",
                              "http://w.example"});
     }
-    core::QuorpMod mod;
+    core::ProgramState mod;
     core::Random random;
     settings::Settings fileSettings;
     testing::FakeSessionAutostart autostart;

@@ -36,7 +36,7 @@ TEST(PanelVoiceTest, ListsEveryInstalledVoiceAndSpeaksWithThePickedOne) {
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
 
     testing::TempFolder folder;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     mod.ProgramFolder = folder.path();
     mod.StartupRunning = true; // no settings file to read
     core::Random random;
@@ -69,7 +69,7 @@ TEST(PanelVoiceTest, ListsEveryInstalledVoiceAndSpeaksWithThePickedOne) {
                               {},
                               {},
                               [&] { voice.InitVoice(); },
-                              [&] { return voice.VoicePop(); },
+                              [&] { return voice.InstalledVoices(); },
                               [&] { return voice.IsMicrosoftVoice(); },
                               {},
                               {},

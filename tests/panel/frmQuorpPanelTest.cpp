@@ -118,7 +118,7 @@ protected:
     }
 
     testing::TempFolder folder;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     core::Random random;
     double nextRandom = 0.5;
     testing::RecordingSettingsEffects effects;

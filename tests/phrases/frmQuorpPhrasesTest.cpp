@@ -2,7 +2,7 @@
 // the character and real files in a folder of the test's own.
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "phrases/PhraseFile.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempFolder.h"
 
@@ -492,7 +492,7 @@ TEST_F(PhraseEditorTest, AdvancedOpensTheMarkupEditorWhoseOkInsertsAtTheCaret) {
     edit->setTextCursor(cursor);
 
     click(window, "cmdadv");
-    QPointer<speech::frmQuorpXML> markup = window->markupEditor();
+    QPointer<speech::MarkupEditorWindow> markup = window->markupEditor();
     ASSERT_FALSE(markup.isNull());
     EXPECT_TRUE(markup->isVisible());
     click(window, "cmdadv");

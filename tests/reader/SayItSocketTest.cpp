@@ -4,7 +4,7 @@
 #include <QWidget> // used by the shared test support below
 
 #include "../net/NetTestSupport.h"
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "tests/support/DrivenWait.h"
 #include "tests/support/GeneratedPages.h"
@@ -34,7 +34,7 @@ class SayItSocketTest : public net::test::QtTest {
 protected:
     // "GO!" with `typed` in the URL box against the server on `port`; what the text box holds afterwards.
     std::string go(quint16 port, const std::string& typed = "127.0.0.1") {
-        net::QuorpNet socket(state, wait, wait, {&wait, port});
+        net::QtNetFetcher socket(state, wait, wait, {&wait, port});
         wait.duringPump = [&] {
             if (const net::frmNetStat* window = socket.statusWindow())
                 shown.insert(window->lblnetstat->text().toStdString() + " " +
@@ -156,7 +156,7 @@ TEST_F(SayItSocketTest, EventsRunWhileALargePageIsFiltered) {
     for (const bool cancel : {false, true}) {
         said.clear();
         LoopbackServer server(ServerScript::answer(bytes(page), 16));
-        net::QuorpNet socket(state, wait, wait, {&wait, server.port()});
+        net::QtNetFetcher socket(state, wait, wait, {&wait, server.port()});
         auto filtering = [&socket] {
             const net::frmNetStat* status = socket.statusWindow();
             return status != nullptr && status->lblnetstat->text() == "Applying Filters...";

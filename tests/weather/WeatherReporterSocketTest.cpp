@@ -6,7 +6,7 @@
 
 #include "../net/NetTestSupport.h"
 #include "WeatherPages.h"
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "tests/support/DrivenWait.h"
 #include "tests/support/RecordingWeatherActions.h"
@@ -32,7 +32,7 @@ class WeatherReporterSocketTest : public net::test::QtTest {
 protected:
     // One report from the tray menu against `server`; records what the status window showed meanwhile.
     void report(quint16 port) {
-        net::QuorpNet socket(state, wait, wait, {&wait, port});
+        net::QtNetFetcher socket(state, wait, wait, {&wait, port});
         wait.duringPump = [&] {
             if (meanwhile) meanwhile(socket);
             if (const net::frmNetStat* window = socket.statusWindow())
@@ -41,7 +41,7 @@ protected:
         };
         const WindvaneSource source("127.0.0.1");
         WeatherReporter weather({socket, settings, actions, lastPhrase, failCount, source});
-        weather.WeatherQuorpShown("62701");
+        weather.WeatherQuorpWithProgress("62701");
         EXPECT_EQ(socket.statusWindow(), nullptr);
         EXPECT_EQ(socket.socket()->state(), QAbstractSocket::UnconnectedState);
         EXPECT_TRUE(state.NetReply.empty());
@@ -53,8 +53,8 @@ protected:
     testing::RecordingWeatherActions actions;
     std::string lastPhrase;
     int failCount = 0;
-    std::set<std::string> shown;                   // "status bar" pairs seen while the fetch waited
-    std::function<void(net::QuorpNet&)> meanwhile; // what other handlers do while the fetch waits
+    std::set<std::string> shown;                       // "status bar" pairs seen while the fetch waited
+    std::function<void(net::QtNetFetcher&)> meanwhile; // what other handlers do while the fetch waits
 };
 
 TEST_F(WeatherReporterSocketTest, APageInManyPiecesIsReported) {
@@ -110,7 +110,7 @@ namespace {
 // into the goodbye.
 TEST_F(WeatherReporterSocketTest, AReportCancelledByTheProgramsEndSaysNothing) {
     LoopbackServer server(ServerScript::silent());
-    meanwhile = [](net::QuorpNet& socket) { socket.cancel(); };
+    meanwhile = [](net::QtNetFetcher& socket) { socket.cancel(); };
     report(server.port());
     EXPECT_TRUE(actions.spoken.empty());
     EXPECT_EQ(failCount, 0);

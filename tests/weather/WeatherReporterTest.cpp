@@ -60,7 +60,7 @@ TEST_F(WeatherReporterTest, ThePathFollowsTheZipCodesLength) {
 
 TEST_F(WeatherReporterTest, AReportTheUserAskedForShowsTheProgressAndIsSpokenAndKept) {
     settings.ZipCode = "62701";
-    weather.WeatherQuorpShown(settings.ZipCode);
+    weather.WeatherQuorpWithProgress(settings.ZipCode);
 
     ASSERT_EQ(net.requests.size(), 1u);
     const net::FetchRequest& request = net.requests[0];
@@ -119,7 +119,7 @@ TEST_F(WeatherReporterTest, ThePagesTextIsReadAsUtf8OrElseWindows1252) {
 }
 
 TEST_F(WeatherReporterTest, ABlankZipCodeFetchesNothingAndApologises) {
-    weather.WeatherQuorpShown("   ");
+    weather.WeatherQuorpWithProgress("   ");
     EXPECT_TRUE(net.calls.empty()); // no fetch, and no window of another fetch touched
     EXPECT_EQ(actions.quietStarts, 0);
     EXPECT_EQ(failCount, 1);
@@ -143,7 +143,7 @@ TEST_F(WeatherReporterTest, FailedFetchesAndBadPagesApologise) {
     int expectedFailCount = 0;
     for (const Case& c : cases) {
         net.server = c.server;
-        weather.WeatherQuorpShown("62701");
+        weather.WeatherQuorpWithProgress("62701");
         ++expectedFailCount;
         EXPECT_FALSE(net.windowLoaded) << c.what;
         EXPECT_FALSE(net.socketOpen) << c.what;
@@ -179,7 +179,7 @@ TEST_F(WeatherReporterTest, AReportDuringAnotherFetchLeavesThatFetchAlone) {
         if (nestedDone) return;
         nestedDone = true;
         const std::size_t before = net.calls.size();
-        weather.WeatherQuorpShown("62701");
+        weather.WeatherQuorpWithProgress("62701");
         const std::vector<std::string> nested(net.calls.begin() + static_cast<std::ptrdiff_t>(before),
                                               net.calls.end());
         EXPECT_EQ(nested, std::vector<std::string>{

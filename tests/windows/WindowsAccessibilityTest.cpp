@@ -1,12 +1,12 @@
 // What a screen reader reads and does, through QAccessible under Qt's offscreen platform: labels that show
 // values read their values, lists are named by their captions, and check boxes ticked through the
 // accessibility interface run the same rules as a click.
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "net/qt/frmNetStat.h"
 #include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "settings/SettingsFile.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
@@ -81,7 +81,7 @@ protected:
     }
 
     testing::TempFolder folder;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     core::Random random{7};
     NoEffects effects;
     testing::FakeSessionAutostart autostart;
@@ -111,7 +111,7 @@ TEST_F(WindowsAccessibilityTest, LabelsThatShowValuesReadThemAndFollowThem) {
     EXPECT_NE(count->text(), before);
     EXPECT_TRUE(readName(count).contains(count->text())) << readName(count).toStdString();
 
-    auto* game = new birdrace::frmBRMain({random, memory, [](const std::string&) {}});
+    auto* game = new birdrace::BirdRaceWindow({random, memory, [](const std::string&) {}});
     game->show();
     game->findChild<QAction*>(QStringLiteral("mnu2Players"))->trigger();
     for (const char* name : {"lblcash1", "lblcash2"}) {
@@ -174,8 +174,8 @@ TEST_F(WindowsAccessibilityTest, CheckBoxesTickedThroughTheAccessibilityInterfac
     for (const QString& action :
          {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
         SCOPED_TRACE(action.toStdString());
-        QPointer<speech::frmQuorpXML> window =
-            new speech::frmQuorpXML({phonemeCapture, [](const std::string&) {}, {}});
+        QPointer<speech::MarkupEditorWindow> window =
+            new speech::MarkupEditorWindow({phonemeCapture, [](const std::string&) {}, {}});
         window->show();
         auto* phonemes = control<QCheckBox>(window, "chkphonemes");
         auto* spell = control<QCheckBox>(window, "chkspell");

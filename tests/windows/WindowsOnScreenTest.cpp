@@ -2,16 +2,16 @@
 // factor of QUORP_TEST_SCALE (the test runs once at 1 and once at 2): its frame lies inside the screen's
 // available area, and no two visible controls side by side overlap (a control inside another is no overlap).
 #include "about/qt/frmQuorpAbout.h"
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "net/qt/frmNetStat.h"
-#include "oracle/qt/frmpsychic.h"
+#include "oracle/qt/OracleWindow.h"
 #include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/frmPhraseCounter.h"
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "platform/qt/WindowFit.h"
 #include "reader/qt/frmQuorpSpeak.h"
 #include "settings/SettingsFile.h"
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeNetFetcher.h"
 #include "tests/support/FakeSessionAutostart.h"
@@ -139,7 +139,7 @@ protected:
     }
 
     testing::TempFolder folder;
-    core::QuorpMod mod;
+    core::ProgramState mod;
     core::Random random{7};
     NoEffects effects;
     testing::FakeSessionAutostart autostart;
@@ -168,16 +168,16 @@ TEST_F(WindowsOnScreenTest, EveryWindowFitsTheScreenAndNothingInItOverlaps) {
          }},
         {"frmBRMain",
          [this] {
-             return new birdrace::frmBRMain({random, memory, [](const std::string&) {}});
+             return new birdrace::BirdRaceWindow({random, memory, [](const std::string&) {}});
          }},
         {"frmQuorpPhrases", [this] { return openPhrases(); }},
         {"frmQuorpXML",
          [this] {
-             return new speech::frmQuorpXML({phonemeCapture, [](const std::string&) {}, {}});
+             return new speech::MarkupEditorWindow({phonemeCapture, [](const std::string&) {}, {}});
          }},
         {"frmpsychic",
          [this] {
-             return new oracle::frmpsychic({oracleLogic, [](const std::string&) {}});
+             return new oracle::OracleWindow({oracleLogic, [](const std::string&) {}});
          }},
         {"frmQuorpSpeak",
          [this] {
@@ -225,7 +225,7 @@ TEST_F(WindowsOnScreenTest, TheMarkupEditorIsAFixedToolWindowOverThePhraseEditor
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     editor->findChild<QPushButton*>(QStringLiteral("cmdadv"))->click();
-    speech::frmQuorpXML* markup = editor->markupEditor();
+    speech::MarkupEditorWindow* markup = editor->markupEditor();
     ASSERT_NE(markup, nullptr);
     expectOnScreen(markup, QStringLiteral("frmQuorpXML over frmQuorpPhrases"));
     EXPECT_EQ(markup->windowType(), Qt::Tool) << "no taskbar entry of its own";

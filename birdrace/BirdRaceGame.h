@@ -67,7 +67,7 @@ struct GameMemory {
 enum class BoxIcon { None, Information };
 
 // The game around the race: players, bets, settlement, the end of the game and the spoken commentary.
-class ZuduGame {
+class BirdRaceGame {
 public:
     struct Parts {
         core::Random& random;
@@ -76,7 +76,7 @@ public:
         // A message box with an OK button; returns when it has been closed. An empty title is the game's own.
         std::function<void(BoxIcon, const std::string& title, const std::string& text)> messageBox;
     };
-    explicit ZuduGame(Parts parts, int trackWidth = TrackWidth);
+    explicit BirdRaceGame(Parts parts, int trackWidth = TrackWidth);
 
     // The window has been loaded: no game, and a welcome.
     void Load();

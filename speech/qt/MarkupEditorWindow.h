@@ -18,7 +18,7 @@ namespace quorp::speech {
 // text and a few choices, turns the text into phone symbols by letting the engine speak it, lets the user
 // hear the result, and hands the phrase to the phrase editor. Modeless; deleted when closed. Every opening
 // starts afresh.
-class frmQuorpXML final : public QWidget {
+class MarkupEditorWindow final : public QWidget {
     Q_OBJECT
 public:
     struct Parts {
@@ -26,8 +26,8 @@ public:
         std::function<void(const std::string&)> speak;  // the speaking pipeline's Speak
         std::function<void(const QString&)> insertText; // into the phrase being edited, at its caret
     };
-    explicit frmQuorpXML(Parts parts, QWidget* parent = nullptr);
-    ~frmQuorpXML() override;
+    explicit MarkupEditorWindow(Parts parts, QWidget* parent = nullptr);
+    ~MarkupEditorWindow() override;
 
     // The phoneme events captured so far, while a conversion runs.
     void showPhonemes(const std::string& captured);

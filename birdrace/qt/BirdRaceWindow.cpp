@@ -1,4 +1,4 @@
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "platform/qt/Accessible.h"
 #include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
@@ -84,7 +84,7 @@ void RaceTrack::paintEvent(QPaintEvent*) {
     }
 }
 
-frmBRMain::frmBRMain(Parts parts, QWidget* parent)
+BirdRaceWindow::BirdRaceWindow(Parts parts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       game_({parts.random, parts.memory, std::move(parts.speak),
@@ -92,7 +92,8 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
                  showMessageBox(icon, title, body);
              }},
             TrackWidth) {
-    setObjectName(QStringLiteral("frmBRMain"));
+    setObjectName(
+        QStringLiteral("frmBRMain")); // the race window's control name, as tests and screen readers know it
     setWindowTitle(QString::fromLatin1(GameCaption));
     setAccessibleName(QString::fromLatin1(GameCaption));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -290,13 +291,13 @@ frmBRMain::frmBRMain(Parts parts, QWidget* parent)
     act([this] { game_.Load(); });
 }
 
-void frmBRMain::act(const std::function<void()>& handler) {
-    QPointer<frmBRMain> alive(this); // speaking lets events run, and the window may be closed meanwhile
+void BirdRaceWindow::act(const std::function<void()>& handler) {
+    QPointer<BirdRaceWindow> alive(this); // speaking lets events run, and the window may be closed meanwhile
     handler();
     if (alive) render();
 }
 
-void frmBRMain::render() {
+void BirdRaceWindow::render() {
     const GameScreen& screen = game_.screen;
     for (std::size_t i = 0; i < 5; ++i) {
         const QString name = ui::toQt(game_.race().lanes()[i].name);
@@ -359,7 +360,7 @@ void frmBRMain::render() {
     picTrack->update();
 }
 
-void frmBRMain::showMessageBox(BoxIcon icon, const std::string& title, const std::string& body) {
+void BirdRaceWindow::showMessageBox(BoxIcon icon, const std::string& title, const std::string& body) {
     // The game asks for a box in the middle of a step (the end of a game hides the results and clears the
     // track first); show that state under the box, not the screen of before the step.
     render();
@@ -370,7 +371,7 @@ void frmBRMain::showMessageBox(BoxIcon icon, const std::string& title, const std
     box.exec();
 }
 
-void frmBRMain::closeEvent(QCloseEvent* event) {
+void BirdRaceWindow::closeEvent(QCloseEvent* event) {
     game_.Close();
     timBRanimation->stop();
     timletsrace->stop();

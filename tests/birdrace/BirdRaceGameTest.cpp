@@ -1,6 +1,6 @@
 // The game around the race: validation, settlement, the end of a game and the commentary, with recording
 // call-outs for speech and message boxes and the random source scripted where it matters.
-#include "birdrace/ZuduGame.h"
+#include "birdrace/BirdRaceGame.h"
 #include "tests/birdrace/RaceScript.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +70,10 @@ protected:
     GameMemory memory;
     Texts said;
     Texts boxes;
-    ZuduGame game{{random, memory, [this](const std::string& text) { said.push_back(text); },
-                   [this](BoxIcon icon, const std::string& title, const std::string& text) {
-                       boxes.push_back((icon == BoxIcon::Information ? "i|" : "-|") + title + "|" + text);
-                   }}};
+    BirdRaceGame game{{random, memory, [this](const std::string& text) { said.push_back(text); },
+                       [this](BoxIcon icon, const std::string& title, const std::string& text) {
+                           boxes.push_back((icon == BoxIcon::Information ? "i|" : "-|") + title + "|" + text);
+                       }}};
 };
 
 TEST_F(GameTest, LoadShowsNoGameAndWelcomes) {

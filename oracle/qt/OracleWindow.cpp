@@ -1,4 +1,4 @@
-#include "oracle/qt/frmpsychic.h"
+#include "oracle/qt/OracleWindow.h"
 #include "platform/qt/WindowFit.h"
 
 #include "art/ArtCatalogue.h"
@@ -19,11 +19,12 @@ namespace {
 constexpr int Width = 480, Height = 400, MinHeight = 240;
 } // namespace
 
-frmpsychic::frmpsychic(Parts parts, QWidget* parent)
+OracleWindow::OracleWindow(Parts parts, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       oracle_(parts.oracle), psychic_(std::move(parts.psychic)) {
-    setObjectName(QStringLiteral("frmpsychic"));
+    setObjectName(QStringLiteral(
+        "frmpsychic")); // the oracle window's control name, as tests and screen readers know it
     setWindowTitle(QString::fromLatin1(WindowCaption));
     setAccessibleName(QString::fromLatin1(WindowCaption));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -72,16 +73,16 @@ frmpsychic::frmpsychic(Parts parts, QWidget* parent)
     txtask->setFocus();
 }
 
-void frmpsychic::selectWholeQuestion() {
+void OracleWindow::selectWholeQuestion() {
     QTextCursor cursor = txtask->textCursor();
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     txtask->setTextCursor(cursor);
 }
 
-void frmpsychic::Submit() {
+void OracleWindow::Submit() {
     const Submission submission = oracle_.Submit(txtask->toPlainText().toStdString());
-    QPointer<frmpsychic> alive(this); // the window may be closed while the answer is being said
+    QPointer<OracleWindow> alive(this); // the window may be closed while the answer is being said
     if (submission.emptyTheBox) {
         if (psychic_) psychic_(submission.say);
         if (alive) txtask->clear();
@@ -91,11 +92,11 @@ void frmpsychic::Submit() {
     if (psychic_) psychic_(submission.say);
 }
 
-void frmpsychic::resizeEvent(QResizeEvent*) {
+void OracleWindow::resizeEvent(QResizeEvent*) {
     cmdclose->move(width() - 110, height() - 42);
 }
 
-void frmpsychic::paintEvent(QPaintEvent*) {
+void OracleWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (background_.isNull())
         painter.fillRect(rect(), QColor(0x1a, 0x10, 0x30));
@@ -103,7 +104,7 @@ void frmpsychic::paintEvent(QPaintEvent*) {
         painter.drawImage(rect(), background_);
 }
 
-bool frmpsychic::eventFilter(QObject* watched, QEvent* event) {
+bool OracleWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblask && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Submit();

@@ -1,5 +1,5 @@
-// The oracle's window under Qt's offscreen platform, with a recording PSYCHIC.
-#include "oracle/qt/frmpsychic.h"
+// The oracle's window under Qt's offscreen platform, with a recording SpeakForOracle.
+#include "oracle/qt/OracleWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +13,7 @@
 namespace quorp::oracle {
 namespace {
 
-class FrmPsychicTest : public ::testing::Test {
+class OracleWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -26,11 +26,11 @@ protected:
             if (window->parentWidget() == nullptr) delete window; // menus go with their window
     }
 
-    frmpsychic* open() {
-        auto* window = new frmpsychic({oracle, [this](const std::string& text) {
-                                           said.push_back(text);
-                                           if (onSay) onSay();
-                                       }});
+    OracleWindow* open() {
+        auto* window = new OracleWindow({oracle, [this](const std::string& text) {
+                                             said.push_back(text);
+                                             if (onSay) onSay();
+                                         }});
         window->show();
         return window;
     }
@@ -51,8 +51,8 @@ protected:
     std::function<void()> onSay;
 };
 
-TEST_F(FrmPsychicTest, ControlsCarryTheirNamesCaptionsAndTheBackground) {
-    QPointer<frmpsychic> window = open();
+TEST_F(OracleWindowTest, ControlsCarryTheirNamesCaptionsAndTheBackground) {
+    QPointer<OracleWindow> window = open();
     EXPECT_EQ(window->windowTitle(), "The Psychic Quorp!");
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -75,8 +75,8 @@ TEST_F(FrmPsychicTest, ControlsCarryTheirNamesCaptionsAndTheBackground) {
     QTRY_VERIFY(window.isNull());
 }
 
-TEST_F(FrmPsychicTest, EnterSubmitsWithoutALineBreakAndLeavesTheQuestionSelected) {
-    frmpsychic* window = open();
+TEST_F(OracleWindowTest, EnterSubmitsWithoutALineBreakAndLeavesTheQuestionSelected) {
+    OracleWindow* window = open();
     auto* txtask = control<QPlainTextEdit>(window, "txtask");
     txtask->setFocus();
     QTest::keyClick(txtask, Qt::Key_Return);
@@ -96,8 +96,8 @@ TEST_F(FrmPsychicTest, EnterSubmitsWithoutALineBreakAndLeavesTheQuestionSelected
     EXPECT_EQ(txtask->toPlainText(), "You are wrong!");
 }
 
-TEST_F(FrmPsychicTest, ClickOnTheLabelSubmitsAndABlankQuestionIsPromptedAndEmptied) {
-    frmpsychic* window = open();
+TEST_F(OracleWindowTest, ClickOnTheLabelSubmitsAndABlankQuestionIsPromptedAndEmptied) {
+    OracleWindow* window = open();
     auto* txtask = control<QPlainTextEdit>(window, "txtask");
     auto* lblask = control<QLabel>(window, "lblask");
     txtask->setPlainText("I know everything.");
@@ -117,8 +117,8 @@ TEST_F(FrmPsychicTest, ClickOnTheLabelSubmitsAndABlankQuestionIsPromptedAndEmpti
     EXPECT_EQ(oracle.LastAnswerNumber, last);
 }
 
-TEST_F(FrmPsychicTest, ClosingTheWindowWhileTheAnswerIsSaidIsSafe) {
-    QPointer<frmpsychic> window = open();
+TEST_F(OracleWindowTest, ClosingTheWindowWhileTheAnswerIsSaidIsSafe) {
+    QPointer<OracleWindow> window = open();
     auto* lblask = control<QLabel>(window, "lblask");
     control<QPlainTextEdit>(window, "txtask")->setPlainText("   ");
     onSay = [&] { window->close(); };

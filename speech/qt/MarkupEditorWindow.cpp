@@ -1,4 +1,4 @@
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 #include "platform/qt/Accessible.h"
 #include "platform/qt/Utf8.h"
 #include "platform/qt/WindowFit.h"
@@ -37,11 +37,12 @@ QSlider* slider(QWidget* parent, const char* name, const char* what, int maximum
 } // namespace
 
 // A tool window of its owner (the phrase editor): over it, without a taskbar entry of its own, fixed in size.
-frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent)
+MarkupEditorWindow::MarkupEditorWindow(Parts parts, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       p_(std::move(parts)) {
-    setObjectName(QStringLiteral("frmQuorpXML"));
+    setObjectName(QStringLiteral(
+        "frmQuorpXML")); // the markup editor's control name, as tests and screen readers know it
     setWindowTitle(QStringLiteral("Advanced (XML)"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,9 +108,9 @@ frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(420);
 
-    connect(cmdphonemes, &QPushButton::clicked, this, &frmQuorpXML::convertToPhonemes);
-    connect(cmdtest, &QPushButton::clicked, this, &frmQuorpXML::test);
-    connect(cmdOk, &QPushButton::clicked, this, &frmQuorpXML::ok);
+    connect(cmdphonemes, &QPushButton::clicked, this, &MarkupEditorWindow::convertToPhonemes);
+    connect(cmdtest, &QPushButton::clicked, this, &MarkupEditorWindow::test);
+    connect(cmdOk, &QPushButton::clicked, this, &MarkupEditorWindow::ok);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     // Spelling letter by letter leaves no room for a pronunciation of its own. The rules follow the boxes'
     // state, however it changes: a click, a key, or a screen reader's toggle.
@@ -123,25 +124,25 @@ frmQuorpXML::frmQuorpXML(Parts parts, QWidget* parent)
     ui::fitAndPlace(this, parent);
 }
 
-frmQuorpXML::~frmQuorpXML() {
+MarkupEditorWindow::~MarkupEditorWindow() {
     p_.phonemeCapture = false;
 }
 
-void frmQuorpXML::showPhonemes(const std::string& captured) {
+void MarkupEditorWindow::showPhonemes(const std::string& captured) {
     txtphonemes->setPlainText(ui::toQt(captured));
 }
 
-void frmQuorpXML::closeEvent(QCloseEvent* event) {
+void MarkupEditorWindow::closeEvent(QCloseEvent* event) {
     p_.phonemeCapture = false;
     event->accept();
 }
 
-void frmQuorpXML::convertToPhonemes() {
+void MarkupEditorWindow::convertToPhonemes() {
     p_.phonemeCapture = true;
     p_.speak(ui::toUtf8(txteng->text()));
 }
 
-MarkupChoices frmQuorpXML::choices() const {
+MarkupChoices MarkupEditorWindow::choices() const {
     MarkupChoices c;
     c.english = ui::toUtf8(txteng->text());
     c.phonemes = ui::toUtf8(txtphonemes->toPlainText());
@@ -154,13 +155,13 @@ MarkupChoices frmQuorpXML::choices() const {
     return c;
 }
 
-void frmQuorpXML::test() {
+void MarkupEditorWindow::test() {
     p_.phonemeCapture = false;
     testPhrase_ = BuildMarkupPhrase(choices());
     p_.speak(testPhrase_);
 }
 
-void frmQuorpXML::ok() {
+void MarkupEditorWindow::ok() {
     if (testPhrase_.find_first_not_of(' ') == std::string::npos) {
         QMessageBox box(QMessageBox::Information, QString::fromLatin1(NothingTestedTitle),
                         QString::fromLatin1(NothingTestedText), QMessageBox::Ok, this);

@@ -1,6 +1,6 @@
 // The speech markup editor on its real widgets under Qt's offscreen platform, with recording call-outs in
 // place of the speaking pipeline and the phrase editor.
-#include "speech/qt/frmQuorpXML.h"
+#include "speech/qt/MarkupEditorWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,14 +32,14 @@ protected:
         if (QApplication::instance() == nullptr) new QApplication(argc, argv);
     }
 
-    frmQuorpXML* open() {
+    MarkupEditorWindow* open() {
         auto* window =
-            new frmQuorpXML({phonemeCapture,
-                             [this](const std::string& text) {
-                                 said.push_back(text);
-                                 captureWhenSaid.push_back(phonemeCapture);
-                             },
-                             [this](const QString& text) { inserted.push_back(text.toStdString()); }});
+            new MarkupEditorWindow({phonemeCapture,
+                                    [this](const std::string& text) {
+                                        said.push_back(text);
+                                        captureWhenSaid.push_back(phonemeCapture);
+                                    },
+                                    [this](const QString& text) { inserted.push_back(text.toStdString()); }});
         window->show();
         return window;
     }
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(MarkupEditorTest, ControlsStartFromTheirFirstValues) {
-    QPointer<frmQuorpXML> window = open();
+    QPointer<MarkupEditorWindow> window = open();
     EXPECT_EQ(window->windowTitle(), "Advanced (XML)");
     EXPECT_EQ(control<QLabel>(window, "lblnotes")->text(),
               "NOTES: Advanced XML tags are only compatible with Microsoft Voices.  Incorrect phoneme edits "
@@ -120,7 +120,7 @@ TEST_F(MarkupEditorTest, ControlsStartFromTheirFirstValues) {
 }
 
 TEST_F(MarkupEditorTest, BoxesEnableTheirSlidersAndSpellOnlyTakesThePhonemesAway) {
-    QPointer<frmQuorpXML> window = open();
+    QPointer<MarkupEditorWindow> window = open();
     struct Case {
         const char* box;
         const char* slider;
@@ -150,7 +150,7 @@ TEST_F(MarkupEditorTest, BoxesEnableTheirSlidersAndSpellOnlyTakesThePhonemesAway
 }
 
 TEST_F(MarkupEditorTest, TestBuildsThePhraseFromTheControlsAndSpeaksIt) {
-    QPointer<frmQuorpXML> window = open();
+    QPointer<MarkupEditorWindow> window = open();
     control<QLineEdit>(window, "txteng")->setText("  Good morning  ");
     click(window, "chkemph");
     click(window, "chkspell");
@@ -183,7 +183,7 @@ TEST_F(MarkupEditorTest, TestBuildsThePhraseFromTheControlsAndSpeaksIt) {
 }
 
 TEST_F(MarkupEditorTest, OkWithNothingTestedSaysSoAndStaysOpen) {
-    QPointer<frmQuorpXML> window = open();
+    QPointer<MarkupEditorWindow> window = open();
     const std::string message =
         "Information! You must test your phrase before adding it to the phrase editor. (information)";
     EXPECT_EQ(pressOk(window), message);
@@ -202,7 +202,7 @@ TEST_F(MarkupEditorTest, OkWithNothingTestedSaysSoAndStaysOpen) {
 }
 
 TEST_F(MarkupEditorTest, ConvertCapturesPhonemesUntilTheNextTestOrTheClosing) {
-    QPointer<frmQuorpXML> window = open();
+    QPointer<MarkupEditorWindow> window = open();
     control<QLineEdit>(window, "txteng")->setText("hello");
     click(window, "cmdphonemes");
     EXPECT_TRUE(phonemeCapture);

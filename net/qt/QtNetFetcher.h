@@ -18,27 +18,27 @@ namespace quorp::net {
 class frmNetStat;
 
 // What the program leaves as it is and tests change: a null timer gets the QTimer `NetTimer` (500 ms, a
-// child of QuorpNet); tests drive the connect phase with their own and point the socket at another port.
+// child of QtNetFetcher); tests drive the connect phase with their own and point the socket at another port.
 // The program always uses HttpPort.
 struct NetOptions {
     NetTimerSource* timer = nullptr;
     std::uint16_t port = HttpPort;
 };
 
-// The socket `QuorpNet` with its handlers, `NetTimer`, the status window `frmNetStat` and the fetch
+// The socket `QtNetFetcher` with its handlers, `NetTimer`, the status window `frmNetStat` and the fetch
 // protocol. Everything runs on the event thread, but for the work given to runAside; a fetch waits in place,
 // letting events run.
 //
 // One fetch at a time: a fetch started while another one waits (from a timer or a click handled inside
 // that wait) is refused at once with FetchOutcome::Busy and changes nothing, so no feature can read
 // another's reply as its own.
-class QuorpNet final : public QObject, public NetFetcher {
+class QtNetFetcher final : public QObject, public NetFetcher {
     Q_OBJECT
 public:
     // The waits let events run through `pump`; the receive phase measures its passes with `clock`.
-    QuorpNet(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
-             NetOptions options = {}, QObject* parent = nullptr);
-    ~QuorpNet() override;
+    QtNetFetcher(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
+                 NetOptions options = {}, QObject* parent = nullptr);
+    ~QtNetFetcher() override;
 
     FetchOutcome fetch(const FetchRequest& request) override;
     bool busy() const { return fetching_; }

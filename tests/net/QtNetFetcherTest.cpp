@@ -1,5 +1,5 @@
 // The fetch protocol over a real socket against a real HTTP server on loopback.
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 #include "net/qt/frmNetStat.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/SystemClock.h"
@@ -16,7 +16,7 @@ using quorp::testing::DrivenWait;
 using test::LoopbackServer;
 using test::ServerScript;
 
-class QuorpNetTest : public test::QtTest {
+class QtNetFetcherTest : public test::QtTest {
 protected:
     FetchRequest request(const std::string& path = "/page.html", HttpVersion version = HttpVersion::Http11) {
         FetchRequest r;
@@ -29,7 +29,7 @@ protected:
     DrivenWait wait;
 };
 
-TEST_F(QuorpNetTest, SendsTheRequestTextAndCollectsTheWholeReply) {
+TEST_F(QtNetFetcherTest, SendsTheRequestTextAndCollectsTheWholeReply) {
     struct Case {
         const char* name;
         HttpVersion version;
@@ -42,7 +42,7 @@ TEST_F(QuorpNetTest, SendsTheRequestTextAndCollectsTheWholeReply) {
         LoopbackServer server(ServerScript::answer(test::httpReply(body), c.pieces, c.pieceDelayMs));
         platform::QtEventPump pump;
         platform::SystemClock clock;
-        QuorpNet net(state, pump, clock, NetOptions{nullptr, server.port()});
+        QtNetFetcher net(state, pump, clock, NetOptions{nullptr, server.port()});
         int arrivals = 0;
         QObject::connect(net.socket(), &QTcpSocket::readyRead, [&] { ++arrivals; });
 
@@ -59,19 +59,19 @@ TEST_F(QuorpNetTest, SendsTheRequestTextAndCollectsTheWholeReply) {
     }
 }
 
-TEST_F(QuorpNetTest, EveryByteValueArrivesUnchanged) {
+TEST_F(QtNetFetcherTest, EveryByteValueArrivesUnchanged) {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
         bytes.append(char(b));
     LoopbackServer server(ServerScript::answer(bytes + bytes));
-    QuorpNet net(state, wait, wait, NetOptions{&wait, server.port()});
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, server.port()});
     EXPECT_EQ(net.fetch(request()), FetchOutcome::Complete);
     EXPECT_EQ(state.NetReply, (bytes + bytes).toStdString());
 }
 
 // Nothing listens, or the server accepts and never answers: the connect phase gives up 30 NetTimer ticks
 // after the connection stands, or after the start when there is none.
-TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
+TEST_F(QtNetFetcherTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
     struct Case {
         const char* name;
         bool listening;
@@ -83,7 +83,7 @@ TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
         const quint16 port = c.listening ? server.port() : LoopbackServer::refusingPort();
         DrivenWait driven;
         driven.heldPumps = c.heldPumps;
-        QuorpNet net(state, driven, driven, NetOptions{&driven, port});
+        QtNetFetcher net(state, driven, driven, NetOptions{&driven, port});
         std::uint32_t connectedAt = 0;
         QObject::connect(net.socket(), &QTcpSocket::connected, [&] { connectedAt = driven.tickCountMs(); });
         const std::uint32_t start = driven.tickCountMs();
@@ -105,10 +105,10 @@ TEST_F(QuorpNetTest, ConnectPhaseEndsFifteenSecondsAfterTheConnection) {
 }
 
 // A server that sends and never closes: the receive phase runs out; the reply so far stays.
-TEST_F(QuorpNetTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
+TEST_F(QtNetFetcherTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
     LoopbackServer server(ServerScript::answer(test::httpReply("partial"), 1, 0, true));
     wait.idleStepMs = 250;
-    QuorpNet net(state, wait, wait, NetOptions{&wait, server.port()});
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, server.port()});
     std::uint32_t dataAt = 0;
     wait.duringPump = [&] {
         if (dataAt == 0 && state.NetDataArrived) dataAt = wait.tickCountMs();
@@ -124,7 +124,7 @@ TEST_F(QuorpNetTest, ReceivePhaseOfAServerThatNeverClosesIsBounded) {
 }
 
 // Each fetch names its cap; one that names none gets MaxReplyBytes.
-TEST_F(QuorpNetTest, AReplyLargerThanTheFetchsCapFailsAndIsDropped) {
+TEST_F(QtNetFetcherTest, AReplyLargerThanTheFetchsCapFailsAndIsDropped) {
     struct Case {
         const char* name;
         std::size_t cap;
@@ -142,7 +142,7 @@ TEST_F(QuorpNetTest, AReplyLargerThanTheFetchsCapFailsAndIsDropped) {
           Case{"over_a_small_cap", 1000, 1001, false, FetchOutcome::TooLarge},
           Case{"much_over_a_small_cap", 1000, 15'000'000, false, FetchOutcome::TooLarge}}) {
         LoopbackServer server(ServerScript::answer(QByteArray(qsizetype(c.size), 'z'), 1, 0, c.keepOpen));
-        QuorpNet net(state, pump, clock, NetOptions{nullptr, server.port()});
+        QtNetFetcher net(state, pump, clock, NetOptions{nullptr, server.port()});
         FetchRequest r = request();
         if (c.cap != MaxReplyBytes) r.maxReplyBytes = c.cap;
 
@@ -160,7 +160,7 @@ TEST_F(QuorpNetTest, AReplyLargerThanTheFetchsCapFailsAndIsDropped) {
 
 // StripTags and the browser's filters add to NetTicks during a wait; past the maximum the wait ends and
 // the bar stays at its maximum.
-TEST_F(QuorpNetTest, NetTicksPushedPastTheMaximumEndsEitherWait) {
+TEST_F(QtNetFetcherTest, NetTicksPushedPastTheMaximumEndsEitherWait) {
     for (bool keepOpenAfterData : {false, true}) {
         // false: a silent server, so the connect phase waits; true: data then silence, so the receive
         // phase waits.
@@ -169,7 +169,7 @@ TEST_F(QuorpNetTest, NetTicksPushedPastTheMaximumEndsEitherWait) {
         DrivenWait driven;
         driven.ticking = false; // only the other writer moves NetTicks
         driven.idleStepMs = 0;
-        QuorpNet net(state, driven, driven, NetOptions{&driven, server.port()});
+        QtNetFetcher net(state, driven, driven, NetOptions{&driven, server.port()});
         net.showStatusWindow("Connecting...");
         int shownAbove = 0;
         driven.duringPump = [&] {
@@ -193,10 +193,10 @@ TEST_F(QuorpNetTest, NetTicksPushedPastTheMaximumEndsEitherWait) {
     }
 }
 
-TEST_F(QuorpNetTest, ASecondFetchWhileOneWaitsIsRefusedAndChangesNothing) {
+TEST_F(QtNetFetcherTest, ASecondFetchWhileOneWaitsIsRefusedAndChangesNothing) {
     LoopbackServer first(ServerScript::answer(test::httpReply("first reply"), 10, 5));
     LoopbackServer second(ServerScript::answer(test::httpReply("second reply")));
-    QuorpNet net(state, wait, wait, NetOptions{&wait, first.port()});
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, first.port()});
     FetchRequest other = request("/other");
     other.host = "localhost";
     std::vector<FetchOutcome> inner;
@@ -215,9 +215,9 @@ TEST_F(QuorpNetTest, ASecondFetchWhileOneWaitsIsRefusedAndChangesNothing) {
     EXPECT_FALSE(net.busy());
 }
 
-TEST_F(QuorpNetTest, CancelEndsTheWaitAndDropsTheConnection) {
+TEST_F(QtNetFetcherTest, CancelEndsTheWaitAndDropsTheConnection) {
     LoopbackServer server(ServerScript::silent());
-    QuorpNet net(state, wait, wait, NetOptions{&wait, server.port()});
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, server.port()});
     wait.ticking = false;
     wait.duringPump = [&] {
         if (wait.pumps == 5) net.cancel();
@@ -231,8 +231,8 @@ TEST_F(QuorpNetTest, CancelEndsTheWaitAndDropsTheConnection) {
     EXPECT_EQ(net.fetch(request()), FetchOutcome::NoData);
 }
 
-TEST_F(QuorpNetTest, AHostOrPathThatCannotBeSentFailsAtOnce) {
-    QuorpNet net(state, wait, wait, NetOptions{&wait, LoopbackServer::refusingPort()});
+TEST_F(QtNetFetcherTest, AHostOrPathThatCannotBeSentFailsAtOnce) {
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, LoopbackServer::refusingPort()});
     for (const auto& [host, path] : std::vector<std::pair<std::string, std::string>>{
              {"", "/"}, {"bad host", "/"}, {"127.0.0.1", "/a\r\nX: y"}}) {
         FetchRequest r = request(path);
@@ -244,10 +244,10 @@ TEST_F(QuorpNetTest, AHostOrPathThatCannotBeSentFailsAtOnce) {
     }
 }
 
-TEST_F(QuorpNetTest, StatusWindowDuringAFetch) {
+TEST_F(QtNetFetcherTest, StatusWindowDuringAFetch) {
     LoopbackServer server(ServerScript::answer(test::httpReply("body"), 5, 20));
     wait.idleStepMs = 1;
-    QuorpNet net(state, wait, wait, NetOptions{&wait, server.port()});
+    QtNetFetcher net(state, wait, wait, NetOptions{&wait, server.port()});
     std::vector<std::string> statuses;
     wait.duringPump = [&] {
         frmNetStat* window = net.statusWindow();
@@ -280,11 +280,11 @@ TEST_F(QuorpNetTest, StatusWindowDuringAFetch) {
     EXPECT_EQ(net.statusWindow(), nullptr);
 }
 
-TEST_F(QuorpNetTest, NetTimerIsAHalfSecondTimerThatRunsOnlyWhileConnecting) {
+TEST_F(QtNetFetcherTest, NetTimerIsAHalfSecondTimerThatRunsOnlyWhileConnecting) {
     LoopbackServer server(ServerScript::answer(test::httpReply("x"), 2, 30));
     platform::QtEventPump pump;
     platform::SystemClock clock;
-    QuorpNet net(state, pump, clock, NetOptions{nullptr, server.port()});
+    QtNetFetcher net(state, pump, clock, NetOptions{nullptr, server.port()});
     auto* timer = net.findChild<QTimer*>("NetTimer");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 500);

@@ -15,15 +15,15 @@ namespace quorp::oracle {
 // The psychic oracle's window: type a question, submit it with a click on the label or with Enter, and
 // the character says an answer. A fixed-size window centred on the screen, with a full-window picture
 // behind its controls; deleted when closed (the oracle's memory lives on in PsychicOracle).
-class frmpsychic final : public QWidget {
+class OracleWindow final : public QWidget {
     Q_OBJECT
 public:
     struct Parts {
         PsychicOracle& oracle;
-        // PSYCHIC: says the text and returns when it has been said, the focus back on this window.
+        // SpeakForOracle: says the text and returns when it has been said, the focus back on this window.
         std::function<void(const std::string&)> psychic;
     };
-    explicit frmpsychic(Parts parts, QWidget* parent = nullptr);
+    explicit OracleWindow(Parts parts, QWidget* parent = nullptr);
 
     // Submits the question in the box (a click on the label, or Enter in the box).
     void Submit();

@@ -11,7 +11,7 @@ namespace quorp::core {
 
 // The program-wide state that every part of the character shares. One instance lives for the whole run,
 // owned by main() and handed to whoever needs it.
-struct QuorpMod {
+struct ProgramState {
     settings::Settings Settings;
     phrases::PhraseBook PhraseBook;
 

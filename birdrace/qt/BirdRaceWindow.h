@@ -1,5 +1,5 @@
 #pragma once
-#include "birdrace/ZuduGame.h"
+#include "birdrace/BirdRaceGame.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -36,7 +36,7 @@ private:
 
 // The game window: the track above, the players' panel below, the menus, and the race and nag timers.
 // Deleted when closed; the idle count and the last remark number live on in GameMemory.
-class frmBRMain final : public QMainWindow {
+class BirdRaceWindow final : public QMainWindow {
     Q_OBJECT
 public:
     struct Parts {
@@ -44,9 +44,9 @@ public:
         GameMemory& memory;
         std::function<void(const std::string&)> speak; // the speaking pipeline's Speak
     };
-    explicit frmBRMain(Parts parts, QWidget* parent = nullptr);
+    explicit BirdRaceWindow(Parts parts, QWidget* parent = nullptr);
 
-    ZuduGame& game() { return game_; }
+    BirdRaceGame& game() { return game_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,7 +58,7 @@ private:
     void render();
     void showMessageBox(BoxIcon icon, const std::string& title, const std::string& text);
 
-    ZuduGame game_;
+    BirdRaceGame game_;
     bool ticking_ = false;
 
     RaceTrack* picTrack;

@@ -1,4 +1,4 @@
-#include "net/qt/QuorpNet.h"
+#include "net/qt/QtNetFetcher.h"
 
 #include "net/qt/QtNetTimer.h"
 #include "net/qt/frmNetStat.h"
@@ -38,14 +38,14 @@ constexpr int AsideNice = 10;
 
 // What the thread of runAside shares with the socket: whether the work is done, and whom to wake then (none
 // once the socket is gone).
-struct QuorpNet::AsideWork {
+struct QtNetFetcher::AsideWork {
     std::atomic<bool> done{false};
     std::mutex wakeLock;
-    QuorpNet* wake = nullptr;
+    QtNetFetcher* wake = nullptr;
 };
 
-QuorpNet::QuorpNet(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
-                   NetOptions options, QObject* parent)
+QtNetFetcher::QtNetFetcher(NetState& state, platform::EventPump& pump, const platform::Clock& clock,
+                           NetOptions options, QObject* parent)
     : QObject(parent), state_(state), port_(options.port), pump_(pump), clock_(clock), timer_(options.timer),
       socket_(new QTcpSocket(this)) {
     setObjectName("QuorpNetClient");
@@ -55,14 +55,14 @@ QuorpNet::QuorpNet(NetState& state, platform::EventPump& pump, const platform::C
     }
     timer_->setHandler([this] { onNetTimer(); });
 
-    socket_->setObjectName("QuorpNet");
+    socket_->setObjectName("QuorpNet"); // the socket's control name, as tests know it
     socket_->setReadBufferSize(SocketReadBuffer);
-    connect(socket_, &QTcpSocket::connected, this, &QuorpNet::onConnected);
-    connect(socket_, &QTcpSocket::readyRead, this, &QuorpNet::onReadyRead);
-    connect(socket_, &QTcpSocket::disconnected, this, &QuorpNet::onDisconnected);
+    connect(socket_, &QTcpSocket::connected, this, &QtNetFetcher::onConnected);
+    connect(socket_, &QTcpSocket::readyRead, this, &QtNetFetcher::onReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &QtNetFetcher::onDisconnected);
 }
 
-QuorpNet::~QuorpNet() {
+QtNetFetcher::~QtNetFetcher() {
     timer_->stop();
     timer_->setHandler({});
     socket_->disconnect(this);
@@ -76,7 +76,7 @@ QuorpNet::~QuorpNet() {
     if (asideThread_.joinable()) asideThread_.detach();
 }
 
-FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
+FetchOutcome QtNetFetcher::fetch(const FetchRequest& request) {
     if (fetching_) return FetchOutcome::Busy;
     ScopedFlag fetching(fetching_);
     cancelled_ = false;
@@ -140,7 +140,7 @@ FetchOutcome QuorpNet::fetch(const FetchRequest& request) {
 // browser's filters on a page of up to 16 MiB, which take up to seconds): run on the event thread, it would
 // freeze every window and the end of the session meanwhile. Its result is taken back on the event thread
 // only, once `done` is seen; the wake-up is an event posted to the socket, which a thread may do.
-bool QuorpNet::runAside(std::function<void()> work, const std::function<void()>& eachPass) {
+bool QtNetFetcher::runAside(std::function<void()> work, const std::function<void()>& eachPass) {
     if (fetching_) { // never from the web browser, whose own fetch is over; the work is done in place
         work();
         if (eachPass) eachPass();
@@ -173,73 +173,73 @@ bool QuorpNet::runAside(std::function<void()> work, const std::function<void()>&
     return true;
 }
 
-void QuorpNet::cancel() {
+void QtNetFetcher::cancel() {
     if (fetching_) cancelled_ = true;
 }
 
-void QuorpNet::closeSocket() {
+void QtNetFetcher::closeSocket() {
     // A close of our own is no event of the server's: the handlers stay out of it.
     const QSignalBlocker quiet(socket_);
     socket_->abort();
 }
 
-std::string QuorpNet::takeReply() {
+std::string QtNetFetcher::takeReply() {
     std::string reply = std::move(state_.NetReply);
     state_.NetReply.clear();
     return reply;
 }
 
-void QuorpNet::showStatusWindow(const std::string& status) {
+void QtNetFetcher::showStatusWindow(const std::string& status) {
     if (window_.isNull()) window_ = new frmNetStat;
     setStatus(status);
     window_->centreOnScreen();
     window_->show();
 }
 
-void QuorpNet::setStatus(const std::string& status) {
+void QtNetFetcher::setStatus(const std::string& status) {
     if (window_) window_->setStatus(QString::fromLatin1(status.data(), qsizetype(status.size())));
 }
 
-void QuorpNet::showProgress(std::int32_t netTicks) {
+void QtNetFetcher::showProgress(std::int32_t netTicks) {
     if (window_) window_->setProgress(ProgressBarValue(netTicks));
 }
 
-void QuorpNet::setNetTicks(std::int32_t netTicks) {
+void QtNetFetcher::setNetTicks(std::int32_t netTicks) {
     state_.NetTicks = netTicks;
     showProgress(netTicks);
 }
 
-void QuorpNet::addNetTicks(std::int32_t amount) {
+void QtNetFetcher::addNetTicks(std::int32_t amount) {
     if (AddNetTicks(state_, amount)) showProgress(state_.NetTicks);
 }
 
-frmNetStat* QuorpNet::statusWindow() const {
+frmNetStat* QtNetFetcher::statusWindow() const {
     return window_.data();
 }
 
-void QuorpNet::unloadStatusWindow() {
+void QtNetFetcher::unloadStatusWindow() {
     delete window_.data();
 }
 
-void QuorpNet::onConnected() {
+void QtNetFetcher::onConnected() {
     OnConnect(state_);
     socket_->write(state_.NetRequest.data(), qint64(state_.NetRequest.size()));
 }
 
-void QuorpNet::onReadyRead() {
+void QtNetFetcher::onReadyRead() {
     state_.NetDataArrived = true;
     if (state_.NetTooLarge) return; // left in the socket's bounded buffer until the fetch drops it
     const QByteArray data = socket_->readAll();
     OnDataArrival(state_, std::string_view(data.constData(), std::size_t(data.size())), maxReplyBytes_);
 }
 
-void QuorpNet::onDisconnected() {
+void QtNetFetcher::onDisconnected() {
     // Whatever arrived together with the close is part of the reply.
     if (socket_->bytesAvailable() > 0) onReadyRead();
     OnClose(state_);
 }
 
-void QuorpNet::onNetTimer() {
+void QtNetFetcher::onNetTimer() {
     OnNetTimerTick(state_);
     showProgress(state_.NetTicks);
 }

@@ -1,6 +1,6 @@
 // The game window under Qt's offscreen platform: its controls and menus, and a whole race played from the
 // keyboard with the real timers, speech recorded.
-#include "birdrace/qt/frmBRMain.h"
+#include "birdrace/qt/BirdRaceWindow.h"
 #include "art/ArtCatalogue.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@
 namespace quorp::birdrace {
 namespace {
 
-class FrmBRMainTest : public ::testing::Test {
+class BirdRaceWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -30,9 +30,9 @@ protected:
     }
     void TearDown() override { delete window_.data(); }
 
-    frmBRMain* open() {
+    BirdRaceWindow* open() {
         auto* window =
-            new frmBRMain({random, memory, [this](const std::string& text) { said.push_back(text); }});
+            new BirdRaceWindow({random, memory, [this](const std::string& text) { said.push_back(text); }});
         window_ = window;
         window->show();
         window->activateWindow();
@@ -46,14 +46,14 @@ protected:
     }
 
     static inline QApplication* app_ = nullptr;
-    QPointer<frmBRMain> window_;
+    QPointer<BirdRaceWindow> window_;
     core::Random random{99};
     GameMemory memory;
     std::vector<std::string> said;
 };
 
-TEST_F(FrmBRMainTest, ControlsAndMenusCarryTheirNamesCaptionsAndShortcuts) {
-    frmBRMain* window = open();
+TEST_F(BirdRaceWindowTest, ControlsAndMenusCarryTheirNamesCaptionsAndShortcuts) {
+    BirdRaceWindow* window = open();
     EXPECT_EQ(window->windowTitle(), "Zudu Rozo!");
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -109,8 +109,8 @@ TEST_F(FrmBRMainTest, ControlsAndMenusCarryTheirNamesCaptionsAndShortcuts) {
     EXPECT_EQ(control<QLabel>(window, "lblbird1")->text(), "Bird1");
 }
 
-TEST_F(FrmBRMainTest, AOnePlayerRaceFromTheKeyboardRunsToTheResults) {
-    frmBRMain* window = open();
+TEST_F(BirdRaceWindowTest, AOnePlayerRaceFromTheKeyboardRunsToTheResults) {
+    BirdRaceWindow* window = open();
     auto* track = control<QWidget>(window, "picTrack");
     QTest::keyClick(window, Qt::Key_F2);
     auto* name = control<QLineEdit>(window, "txtplayer1");
@@ -191,8 +191,8 @@ TEST_F(FrmBRMainTest, AOnePlayerRaceFromTheKeyboardRunsToTheResults) {
 
 // The end of a game: the box comes up over a cleared track, with the results frame and both message labels
 // already hidden (they were still showing under it).
-TEST_F(FrmBRMainTest, TheGameOverBoxComesUpOverAClearedTrack) {
-    frmBRMain* window = open();
+TEST_F(BirdRaceWindowTest, TheGameOverBoxComesUpOverAClearedTrack) {
+    BirdRaceWindow* window = open();
     auto* track = control<QWidget>(window, "picTrack");
     auto* results = control<QGroupBox>(window, "fraresults");
     auto* message = control<QLabel>(window, "lblplr1mes");

@@ -1,4 +1,4 @@
-#include "birdrace/ZuduGame.h"
+#include "birdrace/BirdRaceGame.h"
 
 #include <charconv>
 #include <cmath>
@@ -92,11 +92,11 @@ std::string CashText(double cash) {
     return text;
 }
 
-ZuduGame::ZuduGame(Parts parts, int trackWidth)
+BirdRaceGame::BirdRaceGame(Parts parts, int trackWidth)
     : random_(parts.random), memory_(parts.memory), speak_(std::move(parts.speak)),
       messageBox_(std::move(parts.messageBox)), race_(parts.random, trackWidth) {}
 
-void ZuduGame::Load() {
+void BirdRaceGame::Load() {
     PlayerCount = 0;
     screen = GameScreen{};
     for (int i = 0; i < 2; ++i)
@@ -109,7 +109,7 @@ void ZuduGame::Load() {
     speak_(WelcomeText);
 }
 
-void ZuduGame::NewGame(int players) {
+void BirdRaceGame::NewGame(int players) {
     PlayerCount = players == 2 ? 2 : 1;
     for (int i = 0; i < PlayerCount; ++i) {
         PlayerRow& row = screen.players[static_cast<std::size_t>(i)];
@@ -134,7 +134,7 @@ void ZuduGame::NewGame(int players) {
     resetBirds();
 }
 
-void ZuduGame::resetBirds() {
+void BirdRaceGame::resetBirds() {
     if (PlayerCount == 0) return;
     race_.ResetBirds();
     for (PlayerRow& row : screen.players) {
@@ -146,13 +146,13 @@ void ZuduGame::resetBirds() {
     screen.raceTimerOn = false;
 }
 
-void ZuduGame::showMessage(int index, const std::string& text) {
+void BirdRaceGame::showMessage(int index, const std::string& text) {
     PlayerRow& row = screen.players[static_cast<std::size_t>(index)];
     row.message = text;
     row.messageVisible = true;
 }
 
-bool ZuduGame::checkPlayer(int index) {
+bool BirdRaceGame::checkPlayer(int index) {
     PlayerRow& row = screen.players[static_cast<std::size_t>(index)];
     const std::string number = std::to_string(index + 1);
     if (row.name.empty()) {
@@ -186,7 +186,7 @@ bool ZuduGame::checkPlayer(int index) {
     return true;
 }
 
-void ZuduGame::Race() {
+void BirdRaceGame::Race() {
     if (!screen.raceEnabled) return;
     memory_.IdleSeconds = 0;
     memory_.RemarkIndex = 0;
@@ -198,13 +198,13 @@ void ZuduGame::Race() {
     screen.raceEnabled = false;
 }
 
-void ZuduGame::ResetRace() {
+void BirdRaceGame::ResetRace() {
     if (!screen.resetEnabled) return;
     resetBirds();
     screen.raceEnabled = true;
 }
 
-void ZuduGame::Tick() {
+void BirdRaceGame::Tick() {
     if (!race_.running()) return;
     if (!race_.Tick()) return;
     screen.raceTimerOn = false;
@@ -218,15 +218,15 @@ void ZuduGame::Tick() {
     showResults(result);
 }
 
-void ZuduGame::setCash(int index, double value) {
+void BirdRaceGame::setCash(int index, double value) {
     // Player 2's balance is a fixed-point amount of four decimals.
     if (index == 1) value = std::nearbyint(value * 10000) / 10000;
     cash[static_cast<std::size_t>(index)] = value;
     screen.players[static_cast<std::size_t>(index)].cash = CashText(value);
 }
 
-void ZuduGame::settle(int index, const std::string& winner, const std::string& place,
-                      const std::string& show) {
+void BirdRaceGame::settle(int index, const std::string& winner, const std::string& place,
+                          const std::string& show) {
     const auto i = static_cast<std::size_t>(index);
     const std::string& choice = betBirds[i];
     if (choice == winner) {
@@ -254,7 +254,7 @@ void ZuduGame::settle(int index, const std::string& winner, const std::string& p
     }
 }
 
-void ZuduGame::showResults(const RaceResult& result) {
+void BirdRaceGame::showResults(const RaceResult& result) {
     const std::string winner = race_.lane(result.winner).name;
     const std::string place = race_.lane(result.place).name;
     const std::string show = race_.lane(result.show).name;
@@ -268,7 +268,7 @@ void ZuduGame::showResults(const RaceResult& result) {
     screen.nagTimerOn = true;
 }
 
-void ZuduGame::Continue() {
+void BirdRaceGame::Continue() {
     resetBirds();
     screen.raceEnabled = screen.resetEnabled = true;
     screen.nagTimerOn = true;
@@ -303,7 +303,7 @@ void ZuduGame::Continue() {
     }
 }
 
-void ZuduGame::NagTick() {
+void BirdRaceGame::NagTick() {
     if (++memory_.IdleSeconds < NagAfterSeconds) return;
     memory_.RemarkIndex = memory_.RemarkIndex % 6 + 1;
     speak_(remark(IdleNags, memory_.RemarkIndex));
