@@ -194,7 +194,7 @@ TEST_F(X11WindowTitlesTest, AFloodOfTitleChangesCostsFewRequestsAndLittleMemory)
     X11WindowTitles titles(display_);
     EXPECT_EQ(settled(titles), (Titles{"Start", "Start", "Start"}));
     const std::uint64_t requestsBefore = titles.titleRequests();
-    const std::size_t peakBefore = peakMemoryKiB();
+    [[maybe_unused]] const std::size_t peakBefore = peakMemoryKiB();
 
     constexpr int Changes = 1'000'000;
     const xcb_atom_t netWmName = atom("_NET_WM_NAME");
@@ -208,7 +208,10 @@ TEST_F(X11WindowTitlesTest, AFloodOfTitleChangesCostsFewRequestsAndLittleMemory)
 
     EXPECT_EQ(settled(titles), (Titles{"Title 999997", "Title 999998", "Title 999999"}));
     EXPECT_LT(titles.titleRequests() - requestsBefore, 3000u) << "a batch per pass, not a request per change";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer keeps freed memory in quarantine, so the figure means nothing in that build.)
     EXPECT_LT(peakMemoryKiB() - peakBefore, 32u * 1024u) << "KiB more at the peak";
+#endif
 }
 
 TEST(X11WindowTitlesWithoutDisplay, IsNotAvailable) {
