@@ -10,6 +10,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
+#include "tests/windows/WindowsState.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -25,15 +26,6 @@
 
 namespace quorp {
 namespace {
-
-class NoEffects final : public settings::SettingsEffects {
-public:
-    void setMayInterrupt(bool) override {}
-    void setBackColor(std::uint32_t) override {}
-    void clearOpacity() override {}
-    void setOpacity(int) override {}
-    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
-};
 
 QString readName(QObject* control) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
@@ -62,7 +54,7 @@ template <typename T> T* control(QWidget* window, const char* name) {
     return found;
 }
 
-class WindowsAccessibilityTest : public ::testing::Test {
+class WindowsAccessibilityTest : public ::testing::Test, protected testing::WindowsState {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -79,18 +71,6 @@ protected:
             }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    testing::TempFolder folder;
-    core::ProgramState mod;
-    core::Random random{7};
-    NoEffects effects;
-    testing::FakeSessionAutostart autostart;
-    phrases::PhraseBook book;
-    phrases::PhraseEditorState phraseState;
-    std::string quorpOn = "ON";
-    bool phonemeCapture = false;
-    testing::FakeClock clock;
-    birdrace::GameMemory memory;
 };
 
 TEST_F(WindowsAccessibilityTest, LabelsThatShowValuesReadThemAndFollowThem) {

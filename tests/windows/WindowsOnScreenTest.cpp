@@ -16,6 +16,7 @@
 #include "tests/support/FakeNetFetcher.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
+#include "tests/windows/WindowsState.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -34,15 +35,6 @@
 
 namespace quorp {
 namespace {
-
-class NoEffects final : public settings::SettingsEffects {
-public:
-    void setMayInterrupt(bool) override {}
-    void setBackColor(std::uint32_t) override {}
-    void clearOpacity() override {}
-    void setOpacity(int) override {}
-    void setSecuritySwitches(const settings::SecuritySwitches&) override {}
-};
 
 // The controls of `parent` side by side (visible, not windows of their own) whose rectangles overlap, and
 // so on inside each of them.
@@ -67,7 +59,7 @@ void findOverlaps(const QWidget* parent, const QString& where, QStringList& foun
         findOverlaps(widget, where + QLatin1Char('/') + name(widget), found);
 }
 
-class WindowsOnScreenTest : public ::testing::Test {
+class WindowsOnScreenTest : public ::testing::Test, protected testing::WindowsState {
 protected:
     static void SetUpTestSuite() {
         // One screen of 1280x800 device pixels, with window frames; the scale factor of this run. With
@@ -138,17 +130,6 @@ protected:
                                              [](const std::string&) {}, [] {}, [](bool) {}, [] {}});
     }
 
-    testing::TempFolder folder;
-    core::ProgramState mod;
-    core::Random random{7};
-    NoEffects effects;
-    testing::FakeSessionAutostart autostart;
-    phrases::PhraseBook book;
-    phrases::PhraseEditorState phraseState;
-    std::string quorpOn = "ON";
-    bool phonemeCapture = false;
-    testing::FakeClock clock;
-    birdrace::GameMemory memory;
     oracle::PsychicOracle oracleLogic{random};
     bool mayInterrupt = true;
     net::FakeNetFetcher net;
