@@ -1,5 +1,6 @@
 // The oracle's window under Qt's offscreen platform, with a recording SpeakForOracle.
 #include "oracle/qt/OracleWindow.h"
+#include "tests/support/TopLevelWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,10 +22,7 @@ protected:
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
     }
-    void TearDown() override {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->parentWidget() == nullptr) delete window; // menus go with their window
-    }
+    void TearDown() override { ::quorp::testing::deleteTopLevelWindows(); }
 
     OracleWindow* open() {
         auto* window = new OracleWindow({oracle, [this](const std::string& text) {

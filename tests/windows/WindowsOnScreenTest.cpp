@@ -16,6 +16,7 @@
 #include "tests/support/FakeNetFetcher.h"
 #include "tests/support/FakeSessionAutostart.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TopLevelWindows.h"
 #include "tests/windows/WindowsState.h"
 
 #include <QApplication>
@@ -81,10 +82,7 @@ protected:
             ui::installMessageBoxTitleFit(qApp);
         }
     }
-    void TearDown() override {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->parentWidget() == nullptr) delete window;
-    }
+    void TearDown() override { testing::deleteTopLevelWindows(); }
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
