@@ -20,6 +20,7 @@
 #include "phrases/qt/frmQuorpPhrases.h"
 #include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
+#include "platform/posix/QtPlatformChoice.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/pulse/PulseMicrophoneSignal.h"
 #include "platform/qt/DBusPropertySignal.h"
@@ -114,6 +115,10 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // In a Wayland session the character keeps its corner only as an X client (through Xwayland).
+    if (const std::string qtPlatform = platform::QtPlatformFor(platform::DisplaySessionFromEnvironment());
+        !qtPlatform.empty())
+        qputenv("QT_QPA_PLATFORM", qtPlatform.c_str());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorp"));
     QApplication::setApplicationVersion(QString::fromLatin1(net::QuorpVersion));
