@@ -95,7 +95,8 @@ std::string CommandLineHelp() {
 }
 
 SecondStartStep AfterAnswer(std::optional<CopyCommand> action, std::optional<bool> answered) {
-    if (!action) return answered.value_or(false) ? SecondStartStep::Done : SecondStartStep::ShowAlreadyRunning;
+    if (!action)
+        return answered.value_or(false) ? SecondStartStep::Done : SecondStartStep::ShowAlreadyRunning;
     if (!answered) return SecondStartStep::NotReached;
     return *answered ? SecondStartStep::Done : SecondStartStep::ActionNotDone;
 }

@@ -34,7 +34,8 @@ bool PerformCommand(CopyCommand command, frmQuorpMain& window, platform::TrayIco
     return true;
 }
 
-platform::CommandAnswer PerformCommand(const std::string& word, frmQuorpMain& window, platform::TrayIcon& tray) {
+platform::CommandAnswer PerformCommand(const std::string& word, frmQuorpMain& window,
+                                       platform::TrayIcon& tray) {
     const auto command = ParseCommandWord(word);
     if (!command) return platform::CommandAnswer::Refused;
     return PerformCommand(*command, window, tray) ? platform::CommandAnswer::Done
@@ -45,7 +46,8 @@ int ReachRunningCopy(platform::RunningCopy& runningCopy, std::optional<CopyComma
     const auto answer = runningCopy.send(std::string(CommandWord(action.value_or(CopyCommand::Menu))));
     std::optional<bool> done;
     if (answer == platform::CommandAnswer::Done) done = true;
-    if (answer == platform::CommandAnswer::NotDone || answer == platform::CommandAnswer::Refused) done = false;
+    if (answer == platform::CommandAnswer::NotDone || answer == platform::CommandAnswer::Refused)
+        done = false;
     switch (AfterAnswer(action, done)) {
     case SecondStartStep::Done:
         return 0;

@@ -15,7 +15,8 @@ class frmQuorpMain;
 // pointer, only while no tray shows the icon (where one does, the second start says "already running"); the
 // other words choose their menu entry as the menu would, unless the Security settings switched it off.
 // Anything else is refused. The entry's work starts after the answer has gone back.
-platform::CommandAnswer PerformCommand(const std::string& word, frmQuorpMain& window, platform::TrayIcon& tray);
+platform::CommandAnswer PerformCommand(const std::string& word, frmQuorpMain& window,
+                                       platform::TrayIcon& tray);
 bool PerformCommand(CopyCommand command, frmQuorpMain& window, platform::TrayIcon& tray);
 
 // A second start (another copy holds the instance lock): sends `action`, or "menu" for a plain start, to the

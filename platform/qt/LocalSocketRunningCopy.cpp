@@ -53,6 +53,15 @@ LocalSocketRunningCopy::LocalSocketRunningCopy(std::filesystem::path socketPath,
     connect(&server_, &QLocalServer::newConnection, this, &LocalSocketRunningCopy::onNewConnection);
 }
 
+LocalSocketRunningCopy::~LocalSocketRunningCopy() {
+    // The connections still open go first, while what they report to is whole.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>()) {
+        disconnect(socket, nullptr, this, nullptr);
+        delete socket;
+    }
+    server_.close();
+}
+
 bool LocalSocketRunningCopy::listen(CommandHandler handler) {
     handler_ = std::move(handler);
     // Only the holder of the instance lock listens, so a socket found here was left by a copy that ended

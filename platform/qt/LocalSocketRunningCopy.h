@@ -17,6 +17,7 @@ class LocalSocketRunningCopy final : public QObject, public RunningCopy {
     Q_OBJECT
 public:
     explicit LocalSocketRunningCopy(std::filesystem::path socketPath, QObject* parent = nullptr);
+    ~LocalSocketRunningCopy() override;
     bool listen(CommandHandler handler) override;
     std::optional<CommandAnswer> send(const std::string& word) override;
 

@@ -8,8 +8,9 @@ using namespace quorp::core;
 
 namespace {
 
-constexpr CopyCommand AllCommands[] = {CopyCommand::Menu,    CopyCommand::SayIt,     CopyCommand::ControlPanel,
-                                       CopyCommand::Phrases, CopyCommand::QuietHour, CopyCommand::Exit};
+constexpr CopyCommand AllCommands[] = {CopyCommand::Menu,         CopyCommand::SayIt,
+                                       CopyCommand::ControlPanel, CopyCommand::Phrases,
+                                       CopyCommand::QuietHour,    CopyCommand::Exit};
 
 TEST(CommandWords, EachCommandHasItsOwnShortWordThatReadsBack) {
     std::vector<std::string_view> seen;
@@ -65,7 +66,10 @@ TEST(CommandLineOptions, TakesHelpAndOneActionAndRefusesEverythingElse) {
         {{"--action=exit"}, Kind::Run, CopyCommand::Exit, ""},
         {{"--help"}, Kind::Help, std::nullopt, ""},
         {{"-h"}, Kind::Help, std::nullopt, ""},
-        {{"--action", "bogus", "--help"}, Kind::Error, std::nullopt, "\"bogus\""}, // in order: the error first
+        {{"--action", "bogus", "--help"},
+         Kind::Error,
+         std::nullopt,
+         "\"bogus\""}, // in order: the error first
         {{"--action", "exit", "--help"}, Kind::Help, std::nullopt, ""},
         // The menu is what a plain second start asks for; it is no action of the desktop entry.
         {{"--action", "menu"}, Kind::Error, std::nullopt, "\"menu\""},

@@ -1,7 +1,7 @@
 // The channel to the running copy on a real local socket: the listening side on this thread's event loop,
 // the second start on a thread (or, for another user, a process) of its own, as it is a program of its own.
-#include "core/CommandLine.h"
 #include "platform/qt/LocalSocketRunningCopy.h"
+#include "core/CommandLine.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
@@ -33,7 +33,8 @@ template <typename Body> auto WhileServing(Body body) {
     return result.get();
 }
 
-std::optional<CommandAnswer> SendFromAnotherStart(const std::filesystem::path& socket, const std::string& word) {
+std::optional<CommandAnswer> SendFromAnotherStart(const std::filesystem::path& socket,
+                                                  const std::string& word) {
     return WhileServing([&] { return LocalSocketRunningCopy(socket).send(word); });
 }
 
@@ -118,8 +119,9 @@ TEST(RunningCopyChannel, WhatIsNoCommandIsRefusedAndMalformedLinesNeverReachTheP
     EXPECT_EQ(copy.heard, std::vector<std::string>{"format-disk"});
 
     // Lines that are no word at all are cut off without an answer, before the program sees them.
-    const std::string malformed[] = {"MENU\n", "menu now\n", "/tmp/x\n", "\n", std::string(40, 'a') + "\n",
-                                     std::string(4000, 'a'), "say-it\r\n"};
+    const std::string malformed[] = {
+        "MENU\n",    "menu now\n", "/tmp/x\n", "\n", std::string(40, 'a') + "\n", std::string(4000, 'a'),
+        "say-it\r\n"};
     for (const std::string& line : malformed)
         EXPECT_EQ(WhileServing([&] { return RawExchange(path, line); }), "") << line.substr(0, 20);
     // One that never ends its line is cut off after a while.
