@@ -108,7 +108,8 @@ TEST(RunningCopyChannel, CommandsArriveAndTheAnswersGoBack) {
     EXPECT_EQ(copy.channel.refusals(), 0);
 }
 
-TEST(RunningCopyChannel, WhatIsNoCommandIsRefusedAndMalformedLinesNeverReachTheProgram) {
+// A word that names no command is refused by the program; a line that is no word never reaches it.
+TEST(RunningCopyChannel, RefusesWhatIsNoCommand) {
     const TempFolder folder;
     RecordingCopy copy(folder.file("quorp.socket"));
     ASSERT_TRUE(copy.listen());
