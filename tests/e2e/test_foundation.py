@@ -43,8 +43,8 @@ class Foundation(unittest.TestCase):
         second = Quorp(folder=first.folder, runtime=first.runtime).start()
         box = wait_until(lambda: find_window("Already running!"), 20, "the already-running message")
         self.assertTrue(os.path.exists(os.path.join(first.runtime, "quorp.socket")))  # it was asked
-        self.assertEqual(set(run("xdotool", "search", "--onlyvisible", "--pid", str(first.process.pid)).split()),
-                         shown)
+        self.assertFalse(set(run("xdotool", "search", "--onlyvisible", "--pid", str(first.process.pid)).split())
+                         - shown)  # no new window (the character, still up after the greeting, may go)
         text = subprocess.run(["xdotool", "getwindowname", box], capture_output=True, text=True).stdout
         self.assertEqual(text.strip(), "Already running!")
         self.assertTrue(second.alive())
