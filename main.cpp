@@ -4,9 +4,11 @@
 #include "announcer/WindowAnnouncer.h"
 #include "art/ArtCatalogue.h"
 #include "birdrace/qt/BirdRaceWindow.h"
+#include "core/CommandLine.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/qt/CharacterAnimator.h"
+#include "core/qt/RunningCopyCommands.h"
 #include "core/qt/TrayMenuEntries.h"
 #include "core/qt/frmQuorpMain.h"
 #include "net/UpdateCheck.h"
@@ -25,6 +27,7 @@
 #include "platform/pulse/PulseMicrophoneSignal.h"
 #include "platform/qt/DBusPropertySignal.h"
 #include "platform/qt/InotifyFileHint.h"
+#include "platform/qt/LocalSocketRunningCopy.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtTrayIcon.h"
@@ -47,9 +50,12 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace quorp;
 using core::MenuEntry;
@@ -137,13 +143,26 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The previous-instance test comes before anything else is built: a second copy shows its message and
-    // ends, with no timer, engine, inbox or file of its own that could disturb the running copy.
-    platform::LockFileInstanceGuard instance(platform::InstanceLockPathFromEnvironment(folder.folder, true));
-    if (!instance.acquire()) {
-        core::ShowAlreadyRunning();
+    // The command line (Qt has taken its own options out of argv): --help, --action NAME.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const core::CommandLine commandLine = core::ParseCommandLine(arguments);
+    if (commandLine.kind == core::CommandLine::Kind::Help) {
+        std::fputs(core::CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    if (commandLine.kind == core::CommandLine::Kind::Error) {
+        std::fprintf(stderr, "quorp: %s\nquorp --help lists the options.\n", commandLine.error.c_str());
+        return 2;
+    }
+
+    // The previous-instance test comes before anything else is built: a second copy hands its command (an
+    // action, or the menu for desktops without a tray) to the running copy over the socket beside the lock,
+    // shows the "already running" message where that copy has a tray, and ends, with no timer, engine, inbox
+    // or file of its own that could disturb the running copy. Only the lock holder listens on that socket.
+    const auto lockPath = platform::InstanceLockPathFromEnvironment(folder.folder, true);
+    platform::LockFileInstanceGuard instance(lockPath);
+    platform::LocalSocketRunningCopy runningCopy(platform::RunningCopySocketPath(lockPath));
+    if (!instance.acquire()) return core::ReachRunningCopy(runningCopy, commandLine.action);
 
     platform::SystemClock clock;
     platform::QtEventPump pump;
@@ -382,5 +401,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { life.ShutDown(); });
 
     if (!life.Start()) return 0;
+    // Once started (the greeting said, the tray icon added where there is a tray): commands from a second
+    // start, and the action this start was given.
+    runningCopy.listen([&](const std::string& word) { return core::PerformCommand(word, window, tray); });
+    if (commandLine.action) core::PerformCommand(*commandLine.action, window, tray);
     return app.exec();
 }

@@ -19,6 +19,7 @@ public:
     virtual void add(const std::string& tip) = 0; // idempotent; retries on its own while no tray exists yet
     virtual void setTip(const std::string& tip) = 0; // shown or not
     virtual void remove() = 0;
+    // In a tray that is there now; not while the icon waits for a tray host to appear.
     virtual bool isShown() const = 0;
     virtual void showMenu() = 0; // the pop-up menu at the pointer
     virtual void setClickHandler(std::function<void(TrayButton, KeyModifiers)> handler) = 0;

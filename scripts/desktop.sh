@@ -5,6 +5,8 @@
 #
 #   scripts/desktop.sh start DIR   starts it; DIR/env then holds DISPLAY, PULSE_SERVER and friends
 #   scripts/desktop.sh stop DIR    stops what `start` started
+#
+# QUORP_DESKTOP_TRAY=none leaves the tray host out, as on desktops that have no tray.
 set -eu
 command=${1:?start or stop}
 state=${2:?state folder}
@@ -37,10 +39,11 @@ start() {
     export DISPLAY=":$(head -n 1 "$state/display")"
     wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
     start_background openbox openbox --sm-disable
-    start_background tint2 tint2 -c /etc/xdg/tint2/tint2rc
+    local tray=${QUORP_DESKTOP_TRAY:-tint2}
+    [ "$tray" = none ] || start_background tint2 tint2 -c /etc/xdg/tint2/tint2rc
     start_background xcompmgr xcompmgr
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || true
-    wait_for 10 sh -c "xwininfo -root -tree | grep -q tint2" || true
+    [ "$tray" = none ] || wait_for 10 sh -c "xwininfo -root -tree | grep -q tint2" || true
 
     # Sound: a private PulseAudio with a null sink, kept busy by a silent stream so new streams never stall.
     export XDG_RUNTIME_DIR="$state/runtime"

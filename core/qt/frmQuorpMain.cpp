@@ -84,6 +84,13 @@ void frmQuorpMain::setMenuHandler(MenuEntry entry, std::function<void()> handler
     connect(found, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
 }
 
+bool frmQuorpMain::chooseEntry(MenuEntry entry) {
+    QAction* chosen = action(entry);
+    if (!chosen->isEnabled()) return false;
+    QTimer::singleShot(0, chosen, &QAction::trigger);
+    return true;
+}
+
 void frmQuorpMain::setGeometryTwips(const TwipsRect& rect) {
     twips_ = rect;
     hideGrace_->stop();

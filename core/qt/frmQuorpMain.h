@@ -37,6 +37,9 @@ public:
     QMenu* popupMenu() { return mpopupsys; }
     // What a menu entry does.
     void setMenuHandler(MenuEntry entry, std::function<void()> handler);
+    // Chooses an entry as the menu would, from the event loop right after this returns; false (and nothing
+    // happens) when the entry is switched off.
+    bool chooseEntry(MenuEntry entry);
     void setPictureClickHandler(std::function<void()> handler) { onPictureClick_ = std::move(handler); }
     void setSchedulerTick(std::function<void()> tick) { onTick_ = std::move(tick); }
     // Called with the phone symbols captured so far when a phoneme capture has something new to show.

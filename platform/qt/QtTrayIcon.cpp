@@ -46,7 +46,8 @@ void QtTrayIcon::remove() {
 }
 
 bool QtTrayIcon::isShown() const {
-    return icon_.isVisible();
+    // Shown means in a tray that is there now: the icon wanted while no tray host runs is not.
+    return icon_.isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void QtTrayIcon::showMenu() {

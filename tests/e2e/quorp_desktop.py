@@ -73,6 +73,17 @@ def ensure_desktop():
     return state
 
 
+def start_desktop(tray=True):
+    """Starts a desktop of this test run's own, whatever desktop there is already; `tray=False` leaves the
+    tray host out. It is stopped when the run ends."""
+    state = tempfile.mkdtemp(prefix="quorp-desktop-")
+    env = dict(os.environ, QUORP_DESKTOP_TRAY="tint2" if tray else "none")
+    subprocess.run([os.path.join(TOP, "scripts", "desktop.sh"), "start", state], check=True, env=env)
+    atexit.register(subprocess.run, [os.path.join(TOP, "scripts", "desktop.sh"), "stop", state])
+    ensure_desktop_at(state)
+    return state
+
+
 def ensure_desktop_at(state):
     """Points this process (and the programs it starts) at the desktop whose state folder is `state`."""
     with open(os.path.join(state, "env")) as env:
@@ -191,11 +202,17 @@ class Quorp:
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def start(self):
+    def start(self, *args):
         self.log = open(self.path("e2e-output.log"), "ab")
-        self.process = subprocess.Popen(self.prefix + [self.binary], env=self.env, stdout=self.log,
+        self.process = subprocess.Popen(self.prefix + [self.binary, *args], env=self.env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         return self
+
+    def command(self, *args, timeout=30):
+        """Runs the program once more, as a second start beside this copy, and returns its completed process
+        (exit status, standard error)."""
+        return subprocess.run(self.prefix + [self.binary, *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
 
     def alive(self):
         return self.process is not None and self.process.poll() is None

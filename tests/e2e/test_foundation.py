@@ -8,7 +8,7 @@ import time
 import unittest
 
 from quorp_desktop import (BINARY, TOP, Quorp, Recording, ensure_desktop, ensure_desktop_at, find_window,
-                           give_to_nobody, main, tray_holds_icon_of, wait_until)
+                           give_to_nobody, main, run, tray_holds_icon_of, wait_until)
 
 TINT2_CONFIG = "/etc/xdg/tint2/tint2rc"
 QUORP_SAY = os.path.join(os.path.dirname(BINARY), "quorp-say")
@@ -37,9 +37,14 @@ class Foundation(unittest.TestCase):
             self.assertEqual(phrases.read(), DEFAULT_PHRASES)
         self.assertFalse(os.path.exists(first.path("quorp.ini")))
 
-        # A second copy (same user, same runtime folder) says so and ends; the first keeps running.
+        # A second copy (same user, same runtime folder) says so and ends; the first keeps running. With its
+        # icon in the tray, the first copy leaves its menu closed (desktops without a tray get the menu).
+        shown = set(run("xdotool", "search", "--onlyvisible", "--pid", str(first.process.pid)).split())
         second = Quorp(folder=first.folder, runtime=first.runtime).start()
         box = wait_until(lambda: find_window("Already running!"), 20, "the already-running message")
+        self.assertTrue(os.path.exists(os.path.join(first.runtime, "quorp.socket")))  # it was asked
+        self.assertFalse(set(run("xdotool", "search", "--onlyvisible", "--pid", str(first.process.pid)).split())
+                         - shown)  # no new window (the character, still up after the greeting, may go)
         text = subprocess.run(["xdotool", "getwindowname", box], capture_output=True, text=True).stdout
         self.assertEqual(text.strip(), "Already running!")
         self.assertTrue(second.alive())
