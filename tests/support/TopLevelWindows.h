@@ -13,7 +13,8 @@ inline void deleteTopLevelWindows() {
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->parentWidget() == nullptr) windows << window;
-    for (const QPointer<QWidget>& window : windows) delete window.data();
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 } // namespace quorp::testing
