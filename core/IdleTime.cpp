@@ -20,14 +20,13 @@ std::int32_t IdleSecondsBetween(std::uint32_t lastInputTick, std::uint32_t nowTi
     return static_cast<std::int32_t>(divideRoundingHalfToEven(hundredths, 100));
 }
 
-IdleState UpdateIdleTime(const platform::Clock& clock, const platform::IdleSource& source,
-                         std::uint32_t fallbackLastInputTick) {
-    std::uint32_t lastInput = fallbackLastInputTick;
-    if (source.isAvailable()) {
-        if (const auto tick = source.lastInputTick()) lastInput = *tick;
-    }
+IdleState UpdateIdleTime(const platform::Clock& clock, const platform::IdleSource& source) {
     IdleState state;
-    state.IdleSeconds = IdleSecondsBetween(lastInput, clock.tickCountMs());
+    if (!source.isAvailable()) return state;
+    const auto lastInput = source.lastInputTick();
+    if (!lastInput) return state;
+    state.Known = true;
+    state.IdleSeconds = IdleSecondsBetween(*lastInput, clock.tickCountMs());
     state.UserIdle = state.IdleSeconds >= 1;
     return state;
 }

@@ -10,6 +10,7 @@ namespace quorp::core {
 struct IdleState {
     std::int32_t IdleSeconds = 0; // whole seconds since the last input anywhere on the desktop
     bool UserIdle = false;        // IdleSeconds is 1 or more (about half a second without input)
+    bool Known = false;           // the desktop told when the last input was
 };
 
 // Whole seconds between two millisecond tick counts of a counter that wraps after 2^32 ms. The difference
@@ -21,13 +22,12 @@ std::int32_t IdleSecondsBetween(std::uint32_t lastInputTick, std::uint32_t nowTi
 
 // Reads the desktop's last input and the clock and returns the idle state.
 //
-// When the desktop cannot tell when the user last touched the keyboard or the mouse (no X server, or one
-// without the screen-saver extension, as under a pure Wayland session), the idle time is counted from
-// `fallbackLastInputTick`, the moment the program started: after its first second the user counts as idle
-// for good. The other choice, the user never idle, would make the "only while idle" setting silence the
-// character for the whole run (no random phrase, no hourly time, no weather report) with nothing to show
-// why; speaking at the configured interval as if the setting were off is the lesser surprise.
-IdleState UpdateIdleTime(const platform::Clock& clock, const platform::IdleSource& source,
-                         std::uint32_t fallbackLastInputTick);
+// When the desktop cannot tell when the user last touched the keyboard or the mouse (no idle source at all,
+// as on a Wayland session whose compositor offers none of the idle interfaces), the user counts as active:
+// with the "only while idle" setting the character then says nothing by itself. The other choice, idle time
+// counted from the program's start, had the user idle after the first second for good, and the character
+// talked at the configured interval while the user was typing; silence is the lesser harm, and the
+// scheduler writes why into the error log.
+IdleState UpdateIdleTime(const platform::Clock& clock, const platform::IdleSource& source);
 
 } // namespace quorp::core

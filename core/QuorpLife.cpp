@@ -113,11 +113,12 @@ void QuorpLife::Goodbye() {
     p_.voice.Release();
 }
 
+// The tray opens its menu on a right click by itself, at the icon (the menu is handed to it): the click
+// only brings the main window forward.
 void QuorpLife::OnTrayClick(platform::TrayButton button, platform::KeyModifiers modifiers) {
     if (shuttingDown_) return;
     if (button == platform::TrayButton::Right) {
         p_.window.bringToForeground();
-        p_.tray.showMenu();
         return;
     }
     const bool otherKeys = modifiers.alt || modifiers.meta;

@@ -55,8 +55,8 @@ std::string QuietTip(const platform::LocalTime& until) {
 // log, which lives in the program's folder beside the inbox.
 Scheduler::Scheduler(Parts parts) : p_(parts), startTick_(parts.clock.tickCountMs()) {
     if (!p_.inbox) return;
-    p_.inbox->setReporter([&clock = p_.clock,
-                           log = p_.inbox->path().parent_path() / ErrorLogFileName](const std::string& line) {
+    errorLog_ = p_.inbox->path().parent_path() / ErrorLogFileName;
+    p_.inbox->setReporter([&clock = p_.clock, log = errorLog_](const std::string& line) {
         AppendErrorLog(log, ErrorLogLine(clock.localNow(), {"Inbox", 0, line})); // failure: nothing to do
     });
 }
@@ -156,13 +156,24 @@ void Scheduler::CountWeatherQuiet() {
 // "1 Minute" a phrase would come whenever a minute happened to end in a pause of half a second.
 bool Scheduler::UserActive() {
     if (!Settings::isOn(p_.settings.IdleOn)) return false;
-    const IdleState idle = UpdateIdleTime(p_.clock, p_.idle, startTick_);
+    const IdleState idle = UpdateIdleTime(p_.clock, p_.idle);
+    if (!idle.Known) ReportNoIdleTime();
     state_.IdleSeconds = idle.IdleSeconds;
     state_.UserIdle = idle.UserIdle;
     if (state_.UserIdle) return false;
     state_.PhraseMinutes = 0;
     state_.PhraseTicks = 0;
     return true;
+}
+
+// A desktop that does not tell the idle time leaves the user active for good, and with IdleOn the character
+// silent: the error log says why, once a run. The desktop's services may answer a moment after the program
+// starts (or start after it), so the line waits until none has answered for NoIdleTimeGraceMs.
+void Scheduler::ReportNoIdleTime() {
+    if (noIdleTimeReported_ || errorLog_.empty()) return;
+    if (p_.clock.tickCountMs() - startTick_ < NoIdleTimeGraceMs) return; // modulo 2^32
+    noIdleTimeReported_ = true;
+    AppendErrorLog(errorLog_, ErrorLogLine(p_.clock.localNow(), {"IdleTime", 0, NoIdleTimeLogText}));
 }
 
 // The flag is set before speaking, so that a Speak that throws does not repeat the time on each of the ten

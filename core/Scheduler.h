@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ inline constexpr std::int32_t WeatherQuietTickCount = 600;
 inline constexpr std::int32_t BusyWaitTicks = 600;
 // How long "Quiet for an hour" keeps the scheduler quiet, in milliseconds of the tick count.
 inline constexpr std::uint32_t QuietHourMs = 60u * 60u * 1000u;
+
+// With IdleOn and no idle time from the desktop after this long (ms of the tick count), the error log gets
+// NoIdleTimeLogText, once a run.
+inline constexpr std::uint32_t NoIdleTimeGraceMs = 15000;
+inline constexpr const char* NoIdleTimeLogText =
+    "The desktop does not tell how long keyboard and mouse have been left alone: the user counts as active, "
+    "and with \"Only speak when the system is in idle\" nothing is said by itself";
 
 // The tray tip while the quiet hour runs: "Quiet until HH:MM" (24-hour clock).
 std::string QuietTip(const platform::LocalTime& until);
@@ -119,6 +127,7 @@ private:
     void ReadInbox();
     void CountWeatherQuiet();
     bool UserActive(); // updates the idle time; true when the tick ends here
+    void ReportNoIdleTime();
     void AnnounceHour();
     void HoldBack();
     void CountTick();
@@ -127,7 +136,9 @@ private:
 
     Parts p_;
     SchedulerState state_;
-    std::uint32_t startTick_;    // counts as the last input when the desktop cannot tell
+    std::uint32_t startTick_;
+    std::filesystem::path errorLog_; // beside the inbox; none without an inbox: nothing is written
+    bool noIdleTimeReported_ = false;
     bool inboxSpeaking_ = false; // the last thing said was an inbox text
     bool inboxLookAgain_ = true; // the inbox may hold more than the last look saw
     int ticksSinceInboxLook_ = 0;

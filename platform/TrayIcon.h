@@ -12,7 +12,8 @@ struct KeyModifiers {
     bool meta = false;
 };
 
-// The icon in the notification area. Clicks arrive through the handler given to setClickHandler.
+// The icon in the notification area. Clicks arrive through the handler given to setClickHandler; the menu
+// is the tray's own to open on a right click (at the icon), which then reaches the handler as well.
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
@@ -21,7 +22,7 @@ public:
     virtual void remove() = 0;
     // In a tray that is there now; not while the icon waits for a tray host to appear.
     virtual bool isShown() const = 0;
-    virtual void showMenu() = 0; // the pop-up menu at the pointer
+    virtual void showMenu() = 0; // the pop-up menu at the pointer, when the program opens it itself
     virtual void setClickHandler(std::function<void(TrayButton, KeyModifiers)> handler) = 0;
 };
 

@@ -8,6 +8,9 @@ namespace quorp::platform {
 
 QtTrayIcon::QtTrayIcon(const QIcon& icon, QMenu* menu, QObject* parent)
     : QObject(parent), icon_(icon), menu_(menu) {
+    // The tray shows the menu at the icon: a StatusNotifierItem host from the menu exported on the bus, and
+    // Qt's XEmbed icon pops it up itself on a right click (and reports the click as Context, too).
+    if (menu_) icon_.setContextMenu(menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this, &QtTrayIcon::onActivated);
     retry_.setInterval(2000);
     connect(&retry_, &QTimer::timeout, this, &QtTrayIcon::retry);

@@ -232,8 +232,11 @@ TEST_F(LifeFixture, TrayClicksByButtonAndModifiers) {
         EXPECT_EQ(state.spoken.back(), c.spoken);
         mod.LastPhrase = "Last one";
     }
+    const auto trayCalls = tray.log.size();
+    window.log.clear();
     life.OnTrayClick(TrayButton::Right, {});
-    EXPECT_EQ(tray.log.back(), "menu");
+    EXPECT_EQ(window.log, std::vector<std::string>{"bringToForeground"});
+    EXPECT_EQ(tray.log.size(), trayCalls) << "the tray opens its menu itself, once";
 }
 
 TEST_F(LifeFixture, ClickOnTheSickPictureTakesItDownOnceTheVoiceWorksWhateverTheVoice) {

@@ -285,23 +285,45 @@ TEST_F(SchedulerTest, WithIdleOnTheHourIsAnnouncedOnlyAfterTenSecondsWithoutInpu
     }
 }
 
-TEST_F(SchedulerTest, AnIdleUserHearsPhrasesAlsoWhenTheDesktopCannotTellIdleTime) {
+// Without idle time from the desktop the user counts as active: with IdleOn nothing is said by itself, and
+// the error log beside the inbox says why, once, after the desktop's services have had NoIdleTimeGraceMs to
+// answer.
+TEST_F(SchedulerTest, WithoutIdleTimeFromTheDesktopTheUserCountsAsActiveAndTheLogSaysSoOnce) {
     struct Case {
         std::string name;
         bool available;
+        std::string idleOn;
+        long long ticks;
+        std::vector<long long> phrases;
+        std::size_t logLines;
     };
-    settings.IdleOn = "ON";
-    for (const Case& c : {Case{"idle desktop", true}, Case{"no idle time from the desktop", false}}) {
-        SCOPED_TRACE(c.name);
-        idle.available = c.available;
-        idle.lastInput = clock.ticks; // the last input, or the start of the program
-        Scheduler fresh = freshScheduler();
-        startAt(at(10, 1, 0));
-        run(1800, fresh);
+    const std::vector<Case> cases = {
         // The first 0.6 s count as activity and restart the minute.
-        EXPECT_EQ(ticksOf(actions.only("RandSay")), (std::vector<long long>{606, 1206}));
-        EXPECT_TRUE(fresh.state().UserIdle);
-        EXPECT_EQ(fresh.state().IdleSeconds, 180);
+        {"idle desktop", true, "ON", 1800, {606, 1206}, 0},
+        {"no idle time", false, "ON", 1800, {}, 1},
+        {"no idle time, within the grace", false, "ON", NoIdleTimeGraceMs / 100 - 1, {}, 0},
+        {"no idle time, IdleOn off", false, "OFF", 1800, {600, 1200, 1800}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quorp::testing::TempFolder folder;
+        Inbox inbox(folder.file(InboxFileName));
+        settings.IdleOn = c.idleOn;
+        idle.available = c.available;
+        idle.lastInput = clock.ticks;
+        Scheduler fresh({clock, idle, settings, time, actions, &inbox});
+        startAt(at(10, 1, 0));
+        run(c.ticks, fresh);
+        EXPECT_EQ(ticksOf(actions.only("RandSay")), c.phrases);
+        EXPECT_EQ(fresh.state().UserIdle, c.available);
+        EXPECT_EQ(fresh.state().IdleSeconds, c.available ? c.ticks / 10 : 0);
+        std::ifstream in(folder.file("quorperr.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.logLines);
+        for (const std::string& line : lines)
+            EXPECT_EQ(line, std::string("1-1-2000: IdleTime Error #0 ") + NoIdleTimeLogText);
     }
 }
 
@@ -543,7 +565,7 @@ TEST(IdleTimeTest, TheTickCounterMayWrapBetweenLastInputAndNow) {
     }
 }
 
-TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInput) {
+TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInputAndActiveWhenTheDesktopCannotTell) {
     struct Case {
         bool available;
         std::uint32_t elapsedMs;
@@ -551,15 +573,16 @@ TEST(IdleTimeTest, TheUserCountsAsIdleFromAboutHalfASecondWithoutInput) {
     };
     SchedulerClock clock;
     FakeIdleSource source;
-    const std::uint32_t start = clock.ticks - 5000;
-    for (const Case& c :
-         {Case{true, 505, false}, Case{true, 506, true}, Case{true, 0, false}, Case{false, 0, true}}) {
+    // A desktop that cannot tell leaves the user active, however long the input it last told of is past.
+    for (const Case& c : {Case{true, 505, false}, Case{true, 506, true}, Case{true, 0, false},
+                          Case{false, 0, false}, Case{false, 5000, false}}) {
         SCOPED_TRACE(c.elapsedMs);
         source.available = c.available;
         source.lastInput = clock.ticks - c.elapsedMs;
-        const IdleState state = UpdateIdleTime(clock, source, start);
+        const IdleState state = UpdateIdleTime(clock, source);
         EXPECT_EQ(state.UserIdle, c.idle);
-        EXPECT_EQ(state.IdleSeconds, c.available ? IdleSecondsBetween(source.lastInput, clock.ticks) : 5);
+        EXPECT_EQ(state.Known, c.available);
+        EXPECT_EQ(state.IdleSeconds, c.available ? IdleSecondsBetween(source.lastInput, clock.ticks) : 0);
     }
 }
 

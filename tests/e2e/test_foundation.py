@@ -7,8 +7,9 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import (BINARY, TOP, Quorp, Recording, ensure_desktop, ensure_desktop_at, find_window,
-                           give_to_nobody, main, run, tray_holds_icon_of, wait_until)
+from quorp_desktop import (BINARY, TOP, Quorp, Recording, click_tray_icon, ensure_desktop, ensure_desktop_at,
+                           find_window, geometry, give_to_nobody, main, run, tray_holds_icon_of, tray_icon_window,
+                           wait_until)
 
 TINT2_CONFIG = "/etc/xdg/tint2/tint2rc"
 QUORP_SAY = os.path.join(os.path.dirname(BINARY), "quorp-say")
@@ -157,6 +158,30 @@ class Foundation(unittest.TestCase):
         finally:
             locked.kill()
             os.chmod(locked.folder, 0o755)
+
+    def test_a_right_click_on_the_icon_opens_one_menu_at_the_icon(self):
+        pid = self.first.process.pid
+        self.first.wait_for_tray()
+        wait_until(lambda: tray_icon_window(pid), 10, "the icon in the tray")
+        x, y, width, height, _ = geometry(tray_icon_window(pid))
+
+        def visible():
+            return set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
+        before = visible()
+        click_tray_icon(pid, button=3)
+        wait_until(lambda: visible() - before, 10, "the menu")
+        time.sleep(1)  # a second menu, or the first one closed by a second opening, would show by now
+        menus = visible() - before
+        self.assertEqual(len(menus), 1, menus)
+        left, top, menu_width, menu_height, mapped = geometry(menus.pop())
+        self.assertTrue(mapped)
+        # The menu opens at the click on the icon, beside it or flipped above it at the screen's edge.
+        click_x, click_y = x + width // 2, y + height // 2
+        gap_x = max(left - click_x, click_x - (left + menu_width), 0)
+        gap_y = max(top - click_y, click_y - (top + menu_height), 0)
+        self.assertLessEqual(max(gap_x, gap_y), 30, (left, top, menu_width, menu_height, click_x, click_y))
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        wait_until(lambda: not (visible() - before), 10, "the menu to close")
 
 
 class LateTray(unittest.TestCase):
