@@ -5,6 +5,7 @@
 #include "art/ArtCatalogue.h"
 #include "birdrace/qt/BirdRaceWindow.h"
 #include "core/CommandLine.h"
+#include "core/IdleSourceChoice.h"
 #include "core/QuorpLife.h"
 #include "core/Scheduler.h"
 #include "core/qt/CharacterAnimator.h"
@@ -25,6 +26,7 @@
 #include "platform/posix/QtPlatformChoice.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/pulse/PulseMicrophoneSignal.h"
+#include "platform/qt/DBusIdleSource.h"
 #include "platform/qt/DBusPropertySignal.h"
 #include "platform/qt/InotifyFileHint.h"
 #include "platform/qt/LocalSocketRunningCopy.h"
@@ -344,7 +346,13 @@ int main(int argc, char* argv[]) {
     window.setMenuHandler(MenuEntry::ReadClipboard, [&] { pipeline.Speak(reader::ClipboardText()); });
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer, passingOverWindows);
-    platform::X11IdleSource idle(clock);
+    // Idle time: the first of the desktop's sources that answers, in the order the session calls for.
+    platform::X11IdleSource x11Idle(clock);
+    platform::MutterIdleSource mutterIdle(QDBusConnection::sessionBus(), clock);
+    platform::ScreenSaverIdleSource screenSaverIdle(QDBusConnection::sessionBus(), clock);
+    const bool waylandSession = platform::IsWaylandSession(platform::DisplaySessionFromEnvironment());
+    core::FirstAvailableIdleSource idle(core::IdleSourceOrder(
+        waylandSession, {.mutter = &mutterIdle, .screenSaver = &screenSaverIdle, .x11 = &x11Idle}));
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
     // The signs of a busy user, each following the desktop's reports: the active window full screen (the X

@@ -4,10 +4,13 @@
 
 namespace quorp::platform {
 
+bool IsWaylandSession(const DisplaySession& session) {
+    return !session.waylandDisplay.empty() || session.sessionType == "wayland";
+}
+
 std::string QtPlatformFor(const DisplaySession& session) {
     if (!session.qtPlatform.empty() || session.display.empty()) return {};
-    const bool wayland = !session.waylandDisplay.empty() || session.sessionType == "wayland";
-    return wayland ? "xcb" : "";
+    return IsWaylandSession(session) ? "xcb" : "";
 }
 
 DisplaySession DisplaySessionFromEnvironment() {

@@ -11,6 +11,9 @@ struct DisplaySession {
     std::string sessionType;    // $XDG_SESSION_TYPE
 };
 
+// True in a Wayland session: a compositor's socket is named, or the session says so.
+bool IsWaylandSession(const DisplaySession& session);
+
 // The Qt platform plugin to ask for, or "" to leave the choice to Qt.
 //
 // In a Wayland session with Xwayland, the program runs as an X client: a Wayland client may not place its
