@@ -108,6 +108,11 @@ public:
         if (pid > 0) clients_.push_back(pid);
         return pid;
     }
+    // Ends a program spawn() started (a window closes as its program ends).
+    void stop(pid_t pid) {
+        end(pid);
+        std::erase(clients_, pid);
+    }
     // True once a program spawn() started has ended (then it is no longer the session's to end).
     bool ended(pid_t pid) {
         if (::waitpid(pid, nullptr, WNOHANG) == 0) return false;
