@@ -96,11 +96,24 @@ TEST_F(WlrForeignToplevelsTest, HoldsWhileTheActiveWindowIsFullScreen) {
     ASSERT_TRUE(sway.command("[title=\"^Film$\"] fullscreen disable"));
     EXPECT_TRUE(within([&] { return !windows.isBusy(); })) << "the film is back in a window";
 
+    // Full screen but not in front: another workspace, with another window, is shown.
+    openWindow("Terminal");
+    ASSERT_TRUE(within([&] { return listed(windows, "Terminal"); }));
+    ASSERT_TRUE(sway.command("[title=\"^Terminal$\"] move container to workspace 2"));
+    ASSERT_TRUE(sway.command("[title=\"^Film$\"] fullscreen enable"));
+    EXPECT_TRUE(within([&] { return windows.isBusy(); }));
+    ASSERT_TRUE(sway.command("workspace 2"));
+    EXPECT_TRUE(within([&] { return !windows.isBusy(); })) << "the terminal is in front";
+    ASSERT_TRUE(sway.command("workspace 1"));
+    EXPECT_TRUE(within([&] { return windows.isBusy(); })) << "the film is in front again";
+    ASSERT_TRUE(sway.command("[title=\"^Film$\"] fullscreen disable"));
+    EXPECT_TRUE(within([&] { return !windows.isBusy(); }));
+
     // Full screen, then closed: the sign goes with the window.
     ASSERT_TRUE(sway.command("[title=\"^Film$\"] fullscreen enable"));
     EXPECT_TRUE(within([&] { return windows.isBusy(); }));
     sway.stop(film);
-    EXPECT_TRUE(within([&] { return !windows.isBusy() && windows.titles().empty(); }));
+    EXPECT_TRUE(within([&] { return !windows.isBusy() && !listed(windows, "Film"); }));
 }
 
 TEST_F(WlrForeignToplevelsTest, IsNoLongerAvailableOnceTheCompositorHasGone) {
