@@ -15,8 +15,8 @@ WaylandIdleSource::WaylandIdleSource(const Clock& clock, const std::string& disp
     if (seat && (notifier || kdeIdle))
         seat_ = static_cast<wl_seat*>(connection_.bind(*seat, &wl_seat_interface, 1));
     if (seat_ && notifier) {
-        notifier_ =
-            static_cast<ext_idle_notifier_v1*>(connection_.bind(*notifier, &ext_idle_notifier_v1_interface, 1));
+        notifier_ = static_cast<ext_idle_notifier_v1*>(
+            connection_.bind(*notifier, &ext_idle_notifier_v1_interface, 1));
         notification_ = ext_idle_notifier_v1_get_idle_notification(notifier_, TimeoutMs, seat_);
         static const ext_idle_notification_v1_listener listener = {
             [](void* self, ext_idle_notification_v1*) { static_cast<WaylandIdleSource*>(self)->idled(); },
@@ -24,7 +24,8 @@ WaylandIdleSource::WaylandIdleSource(const Clock& clock, const std::string& disp
         ext_idle_notification_v1_add_listener(notification_, &listener, this);
         protocol_ = Protocol::ExtIdleNotify;
     } else if (seat_ && kdeIdle) {
-        kdeIdle_ = static_cast<org_kde_kwin_idle*>(connection_.bind(*kdeIdle, &org_kde_kwin_idle_interface, 1));
+        kdeIdle_ =
+            static_cast<org_kde_kwin_idle*>(connection_.bind(*kdeIdle, &org_kde_kwin_idle_interface, 1));
         kdeTimeout_ = org_kde_kwin_idle_get_idle_timeout(kdeIdle_, seat_, TimeoutMs);
         static const org_kde_kwin_idle_timeout_listener listener = {
             [](void* self, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdleSource*>(self)->idled(); },

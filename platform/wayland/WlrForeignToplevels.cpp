@@ -27,16 +27,18 @@ struct ToplevelEvents {
         toplevel.pending.fullScreen = false;
         const auto* state = static_cast<const std::uint32_t*>(states->data);
         for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
-            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) toplevel.pending.activated = true;
-            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN) toplevel.pending.fullScreen = true;
+            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED)
+                toplevel.pending.activated = true;
+            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN)
+                toplevel.pending.fullScreen = true;
         }
     }
     static void done(void* data, zwlr_foreign_toplevel_handle_v1*) { of(data).owner->completed(of(data)); }
     static void closed(void* data, zwlr_foreign_toplevel_handle_v1*) { of(data).owner->closed(of(data)); }
     static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
 
-    static constexpr zwlr_foreign_toplevel_handle_v1_listener Listener = {title, appId,  output, output, state,
-                                                                          done,  closed, parent};
+    static constexpr zwlr_foreign_toplevel_handle_v1_listener Listener = {title, appId, output, output,
+                                                                          state, done,  closed, parent};
 };
 
 WlrForeignToplevels::WlrForeignToplevels(const std::string& displayName) : connection_(displayName) {

@@ -13,8 +13,8 @@
 namespace quorp::platform {
 namespace {
 
-using ::testing::UnorderedElementsAre;
 using quorp::testing::FakeWindowTitles;
+using ::testing::UnorderedElementsAre;
 
 struct CombinedWindowTitlesTest : ::testing::Test {
     FakeWindowTitles native, x11;

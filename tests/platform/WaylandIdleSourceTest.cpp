@@ -1,7 +1,7 @@
 // The idle time of a Wayland desktop against a real compositor: a headless sway of the test's own, with
 // keys typed into a native terminal window by wtype.
-#include "platform/qt/SystemClock.h"
 #include "platform/wayland/WaylandIdleSource.h"
+#include "platform/qt/SystemClock.h"
 #include "tests/support/HeadlessSway.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,8 @@ TEST(WaylandIdleSourceTest, FollowsTheInputTypedIntoANativeWindow) {
     const std::uint32_t beforeTyping = clock.tickCountMs();
     const pid_t typing = sway.spawn({"wtype", "-d", "200", "typed slowly, key by key"});
     ASSERT_GT(typing, 0);
-    EXPECT_TRUE(within([&] { return idleMs(clock, idle) < 1000; }, 10000)) << "typed keys were not seen as input";
+    EXPECT_TRUE(within([&] { return idleMs(clock, idle) < 1000; }, 10000))
+        << "typed keys were not seen as input";
     ASSERT_TRUE(within([&] { return sway.ended(typing); }, 30000)) << "wtype did not end";
     const std::uint32_t afterTyping = clock.tickCountMs();
     EXPECT_GE(static_cast<std::int32_t>(*idle.lastInputTick() - beforeTyping), 0);

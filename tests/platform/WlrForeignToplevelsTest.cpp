@@ -40,8 +40,9 @@ protected:
     // when given (a program's own title change, as an editor makes when it opens a file).
     pid_t openWindow(const std::string& title, const std::string& appId = "quorp-test",
                      const std::string& retitle = {}) {
-        const std::string script =
-            retitle.empty() ? "exec sleep 600" : "sleep 1; printf '\\033]2;" + retitle + "\\007'; exec sleep 600";
+        const std::string script = retitle.empty()
+                                       ? "exec sleep 600"
+                                       : "sleep 1; printf '\\033]2;" + retitle + "\\007'; exec sleep 600";
         return sway.spawn({"foot", "--title", title, "--app-id", appId, "sh", "-c", script});
     }
 

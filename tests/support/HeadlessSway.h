@@ -78,7 +78,8 @@ public:
 
     // Ends the programs started in the session, then the compositor, and removes the runtime folder.
     void stop() {
-        for (const pid_t client : clients_) end(client);
+        for (const pid_t client : clients_)
+            end(client);
         clients_.clear();
         if (server_ > 0) end(server_);
         server_ = 0;
@@ -151,22 +152,23 @@ private:
         ADD_FAILURE() << "headless sway: " << why << "\n" << log();
         return false;
     }
-    std::vector<std::string> session() const {
-        return {"WAYLAND_DISPLAY=" + display_, "SWAYSOCK=" + ipc_};
-    }
-    // Forks and runs argv with a small environment of its own (PATH, HOME and XDG_RUNTIME_DIR, plus
-    // `extra`), as nobody where the test runs as root, its output appended to `logFile`.
+    std::vector<std::string> session() const { return {"WAYLAND_DISPLAY=" + display_, "SWAYSOCK=" + ipc_}; }
+    // Forks and runs argv with a small environment of its own (PATH, HOME, XDG_RUNTIME_DIR, and SHELL for
+    // terminals, since nobody's login shell ends at once; plus `extra`), as nobody where the test runs as
+    // root, its output appended to `logFile`.
     pid_t launch(const std::vector<std::string>& argv, const std::string& logFile,
                  const std::vector<std::string>& extra) {
         const char* path = std::getenv("PATH");
         std::vector<std::string> environment = {
             std::string("PATH=") + (path ? path : "/usr/local/bin:/usr/bin:/bin"), "HOME=" + runtime_,
-            "XDG_RUNTIME_DIR=" + runtime_, "LANG=C.UTF-8"};
+            "XDG_RUNTIME_DIR=" + runtime_, "LANG=C.UTF-8", "SHELL=/bin/sh"};
         environment.insert(environment.end(), extra.begin(), extra.end());
         std::vector<char*> args, env;
-        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
-        for (const auto& variable : environment) env.push_back(const_cast<char*>(variable.c_str()));
+        for (const auto& variable : environment)
+            env.push_back(const_cast<char*>(variable.c_str()));
         env.push_back(nullptr);
         std::fflush(nullptr);
         const pid_t pid = ::fork();
