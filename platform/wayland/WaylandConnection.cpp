@@ -67,12 +67,12 @@ void WaylandConnection::watch(std::function<void()> onLost) {
 
 void WaylandConnection::readEvents() {
     if (!isOpen()) return;
-    // The descriptor is readable, so this reads without blocking, then runs the listeners of every event
-    // read (or of those already queued, without reading, when there are some).
-    if (wl_display_dispatch(display_) < 0) {
-        lose();
-        return;
-    }
+    // Events already queued are handled first; then what the descriptor holds is read without waiting
+    // (libwayland reads with MSG_DONTWAIT) and handled, and the requests the listeners made are sent.
+    while (wl_display_prepare_read(display_) != 0)
+        if (wl_display_dispatch_pending(display_) < 0) return lose();
+    if (wl_display_read_events(display_) < 0) return lose();
+    if (wl_display_dispatch_pending(display_) < 0) return lose();
     flush();
 }
 
