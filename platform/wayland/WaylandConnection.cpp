@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace quorp::platform {
 
 WaylandConnection::WaylandConnection(const std::string& displayName) {
-    display_ = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
+    // Always by name: libwayland would otherwise try "wayland-0" where $WAYLAND_DISPLAY is not set (an X11
+    // session), and take over a socket handed down in $WAYLAND_SOCKET, which is meant for one client only.
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    const std::string name = displayName.empty() && session ? session : displayName;
+    if (name.empty()) return;
+    display_ = wl_display_connect(name.c_str());
     if (!display_) return;
     static const wl_registry_listener listener = {&WaylandConnection::onGlobal,
                                                   &WaylandConnection::onGlobalRemove};

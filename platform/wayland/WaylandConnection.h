@@ -26,7 +26,7 @@ public:
     };
 
     // `displayName` empty: the compositor named by $WAYLAND_DISPLAY (a socket name in $XDG_RUNTIME_DIR, or
-    // a path). Without a compositor there, the connection is not open.
+    // a path). Without that variable, or without a compositor there, the connection is not open.
     explicit WaylandConnection(const std::string& displayName = {});
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;

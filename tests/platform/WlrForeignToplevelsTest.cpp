@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace quorp::platform {
@@ -127,6 +128,18 @@ TEST_F(WlrForeignToplevelsTest, IsNoLongerAvailableOnceTheCompositorHasGone) {
     EXPECT_TRUE(windows.titles().empty());
     EXPECT_NE(windows.revision(), revision);
     EXPECT_FALSE(windows.isBusy());
+}
+
+TEST_F(WlrForeignToplevelsTest, FindsTheCompositorThroughWaylandDisplayAlone) {
+    // libwayland's own fallback, "wayland-0" in the runtime folder, is not taken: on an X11 session that
+    // socket may belong to some other compositor.
+    std::filesystem::create_symlink(sway.socket(), sway.runtimeDir() + "/wayland-0");
+    qputenv("XDG_RUNTIME_DIR", sway.runtimeDir().c_str());
+    qunsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(WlrForeignToplevels().isAvailable()) << "connected without $WAYLAND_DISPLAY";
+    qputenv("WAYLAND_DISPLAY", sway.displayName().c_str());
+    EXPECT_TRUE(WlrForeignToplevels().isAvailable()) << "$WAYLAND_DISPLAY names the compositor";
+    qunsetenv("WAYLAND_DISPLAY");
 }
 
 TEST(WlrForeignToplevelsWithoutCompositorTest, IsNotAvailable) {
