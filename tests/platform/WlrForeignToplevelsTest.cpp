@@ -134,12 +134,14 @@ TEST_F(WlrForeignToplevelsTest, FindsTheCompositorThroughWaylandDisplayAlone) {
     // libwayland's own fallback, "wayland-0" in the runtime folder, is not taken: on an X11 session that
     // socket may belong to some other compositor.
     std::filesystem::create_symlink(sway.socket(), sway.runtimeDir() + "/wayland-0");
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", sway.runtimeDir().c_str());
     qunsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(WlrForeignToplevels().isAvailable()) << "connected without $WAYLAND_DISPLAY";
     qputenv("WAYLAND_DISPLAY", sway.displayName().c_str());
     EXPECT_TRUE(WlrForeignToplevels().isAvailable()) << "$WAYLAND_DISPLAY names the compositor";
     qunsetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
 }
 
 TEST(WlrForeignToplevelsWithoutCompositorTest, IsNotAvailable) {
