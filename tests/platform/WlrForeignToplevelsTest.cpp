@@ -141,7 +141,10 @@ TEST_F(WlrForeignToplevelsTest, FindsTheCompositorThroughWaylandDisplayAlone) {
     qputenv("WAYLAND_DISPLAY", sway.displayName().c_str());
     EXPECT_TRUE(WlrForeignToplevels().isAvailable()) << "$WAYLAND_DISPLAY names the compositor";
     qunsetenv("WAYLAND_DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", runtimeDir);
+    if (runtimeDir.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeDir);
 }
 
 TEST(WlrForeignToplevelsWithoutCompositorTest, IsNotAvailable) {
