@@ -44,7 +44,7 @@ struct ToplevelEvents {
 WlrForeignToplevels::WlrForeignToplevels(const std::string& displayName) : connection_(displayName) {
     if (const WaylandConnection::Global* manager =
             connection_.find(zwlr_foreign_toplevel_manager_v1_interface.name)) {
-        // Version 2 is the first to report full screen; version 3 adds parents, which are not needed.
+        // Up to version 3, that of the file the code is generated from; full screen is reported from 2 on.
         manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(
             connection_.bind(*manager, &zwlr_foreign_toplevel_manager_v1_interface, 3));
         static const zwlr_foreign_toplevel_manager_v1_listener listener = {
