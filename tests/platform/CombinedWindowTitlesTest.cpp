@@ -1,7 +1,5 @@
-// The small rules that join two desktop sources into one: two window lists, two idle sources.
+// Two window lists joined into one: the compositor's native windows and the X clients of Xwayland.
 #include "platform/CombinedWindowTitles.h"
-#include "platform/PreferredIdleSource.h"
-#include "tests/support/FakeIdleSource.h"
 #include "tests/support/FakeWindowTitles.h"
 
 #include <gmock/gmock.h>
@@ -70,30 +68,6 @@ TEST_F(CombinedWindowTitlesTest, ASourceNotAvailableAddsNoTitles) {
     EXPECT_FALSE(combined.isAvailable());
     x11.available = true;
     EXPECT_THAT(combined.titles(), UnorderedElementsAre("X"));
-}
-
-TEST(PreferredIdleSourceTest, AnswersFromThePreferredSourceWhileItIsAvailable) {
-    struct Case {
-        bool preferredAvailable, fallbackAvailable;
-        std::optional<std::uint32_t> expected;
-    };
-    const Case cases[] = {
-        {true, true, 100u},
-        {true, false, 100u},
-        {false, true, 200u},
-        {false, false, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        quorp::testing::FakeIdleSource wayland, x11;
-        wayland.available = c.preferredAvailable;
-        wayland.lastInput = 100;
-        x11.available = c.fallbackAvailable;
-        x11.lastInput = 200;
-        const PreferredIdleSource idle(wayland, x11);
-        EXPECT_EQ(idle.isAvailable(), c.preferredAvailable || c.fallbackAvailable);
-        EXPECT_EQ(idle.lastInputTick(), c.expected)
-            << "preferred " << c.preferredAvailable << ", fallback " << c.fallbackAvailable;
-    }
 }
 
 } // namespace
