@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace quorp::platform {
 
@@ -40,6 +41,16 @@ struct ToplevelEvents {
     static constexpr zwlr_foreign_toplevel_handle_v1_listener Listener = {title, appId, output, output,
                                                                           state, done,  closed, parent};
 };
+
+namespace {
+
+bool sameAppId(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
 
 WlrForeignToplevels::WlrForeignToplevels(const std::string& displayName) : connection_(displayName) {
     if (const WaylandConnection::Global* manager =
@@ -117,7 +128,7 @@ const std::vector<std::string>& WlrForeignToplevels::titles() {
     if (!titlesStale_) return titles_;
     titles_.clear();
     for (const auto& toplevel : toplevels_)
-        if (toplevel->described && !toplevel->title.empty() && toplevel->appId != ownAppId_)
+        if (toplevel->described && !toplevel->title.empty() && !sameAppId(toplevel->appId, ownAppId_))
             titles_.push_back(toplevel->title);
     titlesStale_ = false;
     return titles_;

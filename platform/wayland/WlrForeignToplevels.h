@@ -13,12 +13,15 @@ struct zwlr_foreign_toplevel_handle_v1;
 
 namespace quorp::platform {
 
-// The native windows of a wlroots compositor (sway and its kin), from its foreign toplevel list on a
-// connection of its own: their titles, and as a busy sign whether the activated one is full screen. The
-// compositor describes every window once and then reports each change; the reports arrive on Qt's event
-// loop and are applied window by window as each batch is complete, so reading asks the compositor nothing.
-// The program's own windows (app_id "quorp") are left out of the titles. X clients of an Xwayland server
-// are not in this list: their titles come from the X server.
+// The windows of a wlroots compositor (sway and its kin), from its foreign toplevel list on a connection of
+// its own: their titles, and as a busy sign whether the activated one is full screen. The compositor
+// describes every window once and then reports each change; the reports arrive on Qt's event loop and are
+// applied window by window as each batch is complete, so reading asks the compositor nothing.
+//
+// sway lists the X clients of its Xwayland server too, with their WM_CLASS class as app_id, so an X window
+// may also be in the X server's list (which the window announcer, matching titles, does not mind). The
+// program's own windows are left out of the titles: app_id "quorp", its native windows' desktop file name
+// and its X windows' class, compared without regard to case.
 class WlrForeignToplevels final : public WindowTitles, public BusySignal {
 public:
     static constexpr const char* OwnAppId = "quorp";
@@ -37,7 +40,7 @@ public:
     // True while the activated window is full screen.
     bool isBusy() const override;
 
-    // The app_id whose windows are left out (OwnAppId unless a test says otherwise).
+    // The app_id whose windows are left out, in any case (OwnAppId unless a test says otherwise).
     void setOwnAppId(const std::string& appId);
 
 private:

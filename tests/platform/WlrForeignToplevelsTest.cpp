@@ -147,6 +147,23 @@ TEST_F(WlrForeignToplevelsTest, FindsTheCompositorThroughWaylandDisplayAlone) {
         qputenv("XDG_RUNTIME_DIR", runtimeDir);
 }
 
+TEST(WlrForeignToplevelsXwaylandTest, ListsXClientsButNotTheProgramsOwnXWindows) {
+    // The program runs as an X client on a Wayland session, its windows' class "quorp" as Qt sets it from
+    // the program's name. A second list that counts no window as its own shows when they are all there.
+    quorp::testing::HeadlessSway sway;
+    ASSERT_TRUE(sway.start(quorp::testing::HeadlessSway::Xwayland::On));
+    WlrForeignToplevels windows(sway.socket());
+    WlrForeignToplevels everyone(sway.socket());
+    everyone.setOwnAppId("another-program");
+    ASSERT_TRUE(sway.command("exec xterm -class quorp -T 'Own X window' -e sleep 600"));
+    ASSERT_TRUE(sway.command("exec xterm -T 'Other X window' -e sleep 600"));
+    ASSERT_TRUE(within([&] { return listed(everyone, "Own X window") && listed(everyone, "Other X window"); },
+                       30000));
+    EXPECT_TRUE(within([&] { return listed(windows, "Other X window"); })) << "X clients are listed";
+    within([] { return false; }, 500);
+    EXPECT_THAT(windows.titles(), Not(Contains("Own X window")));
+}
+
 TEST(WlrForeignToplevelsWithoutCompositorTest, IsNotAvailable) {
     WlrForeignToplevels windows("/nonexistent/quorp-no-wayland-0");
     EXPECT_FALSE(windows.isAvailable());

@@ -34,9 +34,12 @@ public:
     HeadlessSway& operator=(const HeadlessSway&) = delete;
     ~HeadlessSway() { stop(); }
 
-    // Starts the compositor and waits until it answers on its command socket; false (with a test failure
-    // saying why, and sway's output) when it did not come up.
-    bool start(const std::string& extraConfig = {}) {
+    enum class Xwayland { Off, On };
+
+    // Starts the compositor (with an Xwayland server for X clients when asked: they are started with
+    // command("exec ..."), which gives them its DISPLAY) and waits until it answers on its command socket;
+    // false (with a test failure saying why, and sway's output) when it did not come up.
+    bool start(Xwayland xwayland = Xwayland::Off, const std::string& extraConfig = {}) {
         namespace fs = std::filesystem;
         char pattern[] = "/tmp/quorp-sway-XXXXXX";
         if (!::mkdtemp(pattern)) return fail("no runtime folder");
@@ -44,8 +47,8 @@ public:
         ::chmod(runtime_.c_str(), 0700);
         {
             std::ofstream config(runtime_ + "/config");
-            // No Xwayland: the tests look at native windows, and Debian's sway does not pull it in.
-            config << "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n" << extraConfig;
+            if (xwayland == Xwayland::Off) config << "xwayland disable\n";
+            config << "output HEADLESS-1 resolution 1024x768\n" << extraConfig;
         }
         if (::geteuid() == 0) {
             const passwd* nobody = ::getpwnam("nobody");
