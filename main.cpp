@@ -21,6 +21,7 @@
 #include "panel/qt/frmQuorpPanel.h"
 #include "phrases/qt/PhraseCounterProgress.h"
 #include "phrases/qt/frmQuorpPhrases.h"
+#include "platform/CombinedWindowTitles.h"
 #include "platform/posix/InstanceLockPath.h"
 #include "platform/posix/ProgramFolder.h"
 #include "platform/posix/QtPlatformChoice.h"
@@ -36,6 +37,8 @@
 #include "platform/qt/SystemClock.h"
 #include "platform/qt/UnixSignalWatcher.h"
 #include "platform/qt/WindowFit.h"
+#include "platform/wayland/WaylandIdleSource.h"
+#include "platform/wayland/WlrForeignToplevels.h"
 #include "platform/x11/X11FullScreenSignal.h"
 #include "platform/x11/X11IdleSource.h"
 #include "platform/x11/X11WindowTitles.h"
@@ -228,9 +231,12 @@ int main(int argc, char* argv[]) {
         };
         QObject::connect(windowReports.get(), &QSocketNotifier::activated, readWindowReports);
     }
+    // On a Wayland session the compositor's own windows too (wlroots: sway), beside the X server's clients.
+    platform::WlrForeignToplevels waylandWindows;
+    platform::CombinedWindowTitles allWindowTitles(waylandWindows, windowTitles);
     bool passingOverWindows = false; // the scheduler looks at the windows without naming them
     platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());
-    announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), windowTitles,
+    announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), allWindowTitles,
                                                 mod.StartupRunning,
                                                 [&](const std::string& text) {
                                                     if (!passingOverWindows) pipeline.Speak(text);
@@ -347,12 +353,14 @@ int main(int argc, char* argv[]) {
 
     CharacterActions actions(pipeline, voice, weather, windowAnnouncer, passingOverWindows);
     // Idle time: the first of the desktop's sources that answers, in the order the session calls for.
+    platform::WaylandIdleSource waylandIdle(clock);
     platform::X11IdleSource x11Idle(clock);
     platform::MutterIdleSource mutterIdle(QDBusConnection::sessionBus(), clock);
     platform::ScreenSaverIdleSource screenSaverIdle(QDBusConnection::sessionBus(), clock);
     const bool waylandSession = platform::IsWaylandSession(platform::DisplaySessionFromEnvironment());
     core::FirstAvailableIdleSource idle(core::IdleSourceOrder(
-        waylandSession, {.mutter = &mutterIdle, .screenSaver = &screenSaverIdle, .x11 = &x11Idle}));
+        waylandSession,
+        {.wayland = &waylandIdle, .mutter = &mutterIdle, .screenSaver = &screenSaverIdle, .x11 = &x11Idle}));
     core::Inbox inbox(mod.file(core::InboxFileName));
     platform::InotifyFileHint inboxChanges(inbox.path().string());
     // The signs of a busy user, each following the desktop's reports: the active window full screen (the X
@@ -372,14 +380,15 @@ int main(int argc, char* argv[]) {
     platform::DBusPropertySignal notificationsInhibited(QDBusConnection::sessionBus(),
                                                         platform::NotificationsInhibited());
     platform::DBusPropertySignal screenReader(QDBusConnection::sessionBus(), platform::ScreenReaderEnabled());
-    core::Scheduler scheduler({clock,
-                               idle,
-                               mod.Settings,
-                               mod.Time,
-                               actions,
-                               &inbox,
-                               &inboxChanges,
-                               {&fullScreen, &microphone, &notificationsInhibited, &screenReader}});
+    core::Scheduler scheduler(
+        {clock,
+         idle,
+         mod.Settings,
+         mod.Time,
+         actions,
+         &inbox,
+         &inboxChanges,
+         {&fullScreen, &waylandWindows, &microphone, &notificationsInhibited, &screenReader}});
     window.setSchedulerTick([&] { scheduler.Tick(); });
     weatherCalls.scheduler = &scheduler;
 
