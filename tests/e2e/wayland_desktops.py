@@ -138,6 +138,10 @@ class WaylandDesktop:
             self.bus.wait()
             self.bus.stdout.close()
         self.bus = self.compositor = None
+        self.cleanup()
+
+    def cleanup(self):
+        """Removes what the compositor needed only while it ran; the log and the pictures stay."""
 
     def log(self):
         with open(self.log_path, "rb") as log:
@@ -225,6 +229,11 @@ class KdeDesktop(WaylandDesktop):
         return [binary, "--virtual", "--xwayland", "--width", str(WIDTH), "--height", str(HEIGHT),
                 "--socket", "quorp-kde", "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
                 "--exit-with-session", session]
+
+    def cleanup(self):
+        binary = os.path.join(self.folder, "kwin_wayland")
+        if os.path.exists(binary):
+            os.remove(binary)
 
     def screenshot(self, path):
         result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "kwin_screenshot.py"), path],
