@@ -121,6 +121,29 @@ class WaylandDesktops(unittest.TestCase):
                 self.assertNotIn("libqxcb.so", loaded_platform_plugins(named.process.pid))
                 self.assertEqual(desktop.windows_of(named.process.pid), [])
 
+    def test_without_a_tray_a_second_start_opens_the_menu(self):
+        # GNOME's compositor alone has no tray: the way to the menu is to start the program again.
+        with contextlib.ExitStack() as case:
+            desktop = start_desktop(case, GnomeDesktop)
+            first = start_program(case, desktop, "[Screen Position]\nQuorpPos=UPPERLEFT\n")
+            socket = os.path.join(desktop.runtime, "quorp.socket")
+            wait_until(lambda: os.path.exists(socket), SHOW_TIMEOUT, "the running copy's command socket")
+
+            def shown_windows():
+                return {window for window in desktop.windows_of(first.process.pid)
+                        if (desktop.window_info(window) or {}).get("viewable")}
+            wait_until(lambda: not shown_windows(), 90, "the character to hide after the greeting")
+
+            second = Quorp(folder=first.folder, runtime=desktop.runtime, env=desktop.env)
+            second.env.pop("QT_QPA_PLATFORM", None)
+            second.env.pop("PULSE_SERVER", None)
+            case.callback(second.kill)
+            self.assertEqual(second.start().process.wait(60), 0, "the second start ends by itself")
+            menu = wait_until(shown_windows, 30, "the running copy's menu")
+            self.assertEqual(len(menu), 1, menu)
+            self.assertTrue(desktop.window_info(next(iter(menu)))["override_redirect"], "a pop-up menu")
+            self.assertTrue(first.alive())
+
 
 if __name__ == "__main__":
     main()
