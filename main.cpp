@@ -30,6 +30,7 @@
 #include "platform/qt/DBusIdleSource.h"
 #include "platform/qt/DBusPropertySignal.h"
 #include "platform/qt/InotifyFileHint.h"
+#include "platform/qt/KWinScriptWindowTitles.h"
 #include "platform/qt/LocalSocketRunningCopy.h"
 #include "platform/qt/LockFileInstanceGuard.h"
 #include "platform/qt/QtEventPump.h"
@@ -231,9 +232,12 @@ int main(int argc, char* argv[]) {
         };
         QObject::connect(windowReports.get(), &QSocketNotifier::activated, readWindowReports);
     }
-    // On a Wayland session the compositor's own windows too (wlroots: sway), beside the X server's clients.
+    // On a Wayland session the compositor's own windows too (wlroots: sway; KWin through a script of ours),
+    // beside the X server's clients.
     platform::WlrForeignToplevels waylandWindows;
-    platform::CombinedWindowTitles allWindowTitles(waylandWindows, windowTitles);
+    platform::KWinScriptWindowTitles kwinWindows(QDBusConnection::sessionBus());
+    platform::CombinedWindowTitles nativeWindows(waylandWindows, kwinWindows);
+    platform::CombinedWindowTitles allWindowTitles(nativeWindows, windowTitles);
     bool passingOverWindows = false; // the scheduler looks at the windows without naming them
     platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());
     announcer::WindowAnnouncer windowAnnouncer({mod.file(announcer::WindowListFileName), allWindowTitles,
@@ -388,7 +392,7 @@ int main(int argc, char* argv[]) {
          actions,
          &inbox,
          &inboxChanges,
-         {&fullScreen, &waylandWindows, &microphone, &notificationsInhibited, &screenReader}});
+         {&fullScreen, &waylandWindows, &kwinWindows, &microphone, &notificationsInhibited, &screenReader}});
     window.setSchedulerTick([&] { scheduler.Tick(); });
     weatherCalls.scheduler = &scheduler;
 
