@@ -165,6 +165,38 @@ def geometry(window_id):
             "IsViewable" in info)
 
 
+class MapEvents:
+    """Records when X maps and unmaps a window, as X reports it (xev), however briefly it happens: `events`
+    in order, `timed` as (event, time.monotonic() when it was read)."""
+
+    def __init__(self, window):
+        self.events = []
+        self.timed = []
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", str(window), "-event", "structure"],
+                                        stdout=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        time.sleep(0.3)  # xev has selected the events
+
+    def _read(self):
+        for line in self.process.stdout:
+            kind = line.split(" ", 1)[0]
+            if kind in ("MapNotify", "UnmapNotify"):
+                self.events.append(kind)
+                self.timed.append((kind, time.monotonic()))
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.reader.join(5)
+        self.process.stdout.close()
+        return list(self.events)
+
+    def maps_between(self, start, end=float("inf")):
+        """The times at which the window was mapped from `start` to `end` (time.monotonic())."""
+        return [at for kind, at in self.timed if kind == "MapNotify" and start <= at < end]
+
+
 def give_to_nobody(path):
     """Hands a folder made by the test to the user `nobody`, and opens the folders above it to everyone."""
     import pwd
