@@ -26,8 +26,12 @@ CONFIG = "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n"
 
 
 class HeadlessSway:
-    def __init__(self, extra_config="", xwayland=False):
-        """`xwayland`: let sway start an Xwayland server (needs the Debian package xwayland)."""
+    def __init__(self, extra_config="", xwayland=False, session_bus=False):
+        """`xwayland`: let sway start an Xwayland server (needs the Debian package xwayland). `session_bus`: a
+        D-Bus session bus of the session's own (for swaybar's tray, say), started before sway as its user."""
+        self.session_bus = session_bus
+        self.bus = None
+        self.bus_address = None
         self.config_text = CONFIG.replace("xwayland disable\n", "" if xwayland else "xwayland disable\n")
         self.config_text += extra_config
         self.runtime = None
@@ -56,6 +60,12 @@ class HeadlessSway:
             for path in (self.runtime, config):
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
         self.log = open(os.path.join(self.runtime, "sway.log"), "ab")
+        if self.session_bus:
+            self.bus = subprocess.Popen(self._prefix() + ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                        env=self._environment(), stdout=subprocess.PIPE, stderr=self.log, text=True)
+            self.bus_address = self.bus.stdout.readline().strip()
+            if not self.bus_address:
+                raise RuntimeError("the session bus did not start:\n" + self.output())
         self.process = self._popen(["sway", "-c", config], self.log,
                                    WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
         deadline = time.monotonic() + timeout
@@ -83,6 +93,8 @@ class HeadlessSway:
         env = {"WAYLAND_DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc}
         if self.x11_display:
             env["DISPLAY"] = self.x11_display
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
 
     def x_display(self, timeout=30):
@@ -158,8 +170,14 @@ class HeadlessSway:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        if self.bus:
+            self.bus.terminate()
+            self.bus.wait()
+            self.bus.stdout.close()
         self.clients = []
         self.process = None
+        self.bus = None
+        self.bus_address = None
         self.x11_display = None
         if self.runtime:
             self.log.close()
@@ -172,6 +190,8 @@ class HeadlessSway:
     def _environment(self, **extra):
         env = {"PATH": os.environ.get("PATH", "/usr/local/bin:/usr/bin:/bin"), "HOME": self.runtime,
                "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "SHELL": "/bin/sh"}
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         env.update(extra)
         return env
 

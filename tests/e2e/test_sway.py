@@ -9,6 +9,7 @@ speaks silently): what it says is judged by its character window being mapped.
     a native full-screen window holding a random phrase back until it leaves full screen
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -21,6 +22,8 @@ from quorp_desktop import MapEvents, Quorp, geometry, main, run, wait_until
 GREETING = b"Good morning! I am the Quorp, and I am going to keep talking for a little while now, so look at me."
 OUTPUT = (1024, 768)  # sway's headless output (headless_sway.CONFIG)
 TASKBAR_ROOM = 28  # left free below a lower corner, as on X11
+TYPED = "the quick brown fox jumps over the lazy dog " * 2 + "and so on, and on"  # 105 keys
+SWAYBAR = "bar {\n  position bottom\n  status_command echo\n  tray_output *\n}\n"
 QUIET = "[Quorp Settings]\r\nQuorpOn=OFF\r\nTimeAnnounce=OFF\r\nSpeakWindows=OFF\r\n"
 
 
@@ -36,7 +39,10 @@ class Sway(unittest.TestCase):
         if not shutil.which("sway") or not shutil.which("Xwayland"):
             self.skipTest("sway or Xwayland is not installed")
         self.started = time.monotonic()
-        self.sway = HeadlessSway(xwayland=True).start()
+
+    def session(self, **options):
+        """A sway session of the test's own, with Xwayland."""
+        self.sway = HeadlessSway(xwayland=True, **options).start()
         self.addCleanup(self.sway.stop)
         # The X tools of the test (xdotool, xwininfo, xev) look at sway's Xwayland.
         saved = {name: os.environ.get(name) for name in ("DISPLAY", "XAUTHORITY")}
@@ -52,9 +58,10 @@ class Sway(unittest.TestCase):
         """The program in the sway session, as its user, with the session's variables and nothing that would
         choose the platform for it, and `files` (name, content) in its folder; started, its character window
         once the greeting has mapped it."""
-        program = Quorp(runtime=self.sway.runtime, env=self.sway.env, as_user=True)
+        program = Quorp(runtime=self.sway.runtime, as_user=True)
         for name in ("QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "PULSE_SERVER"):
             program.env.pop(name, None)
+        program.env.update(self.sway.env)
         with open(program.path("quorp.ini"), "w") as ini:
             ini.write(settings)
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
@@ -81,6 +88,7 @@ class Sway(unittest.TestCase):
         return [node for node in self.sway.windows() if node.get("focused")]
 
     def test_character_at_its_corner_without_the_focus_and_not_tiled(self):
+        self.session()
         typed = os.path.join(self.sway.runtime, "typed")
         editor = self.terminal("Editor", "sh", "-c", f"cat > {typed}")
         self.assertEqual([node["id"] for node in self.focused()], [editor["id"]])
@@ -111,6 +119,7 @@ class Sway(unittest.TestCase):
         self.assertTrue(program.alive())
 
     def test_no_random_phrase_while_keys_are_typed_one_once_they_stop(self):
+        self.session()
         self.terminal("Typist", "sh", "-c", "cat > /dev/null")
         program, window = self.program(QUIET.replace("QuorpOn=OFF", "QuorpOn=ON") +
                                        "IdleOn=ON\r\nIdleTime=1 Minute\r\n")
@@ -119,7 +128,7 @@ class Sway(unittest.TestCase):
         self.addCleanup(watch.stop)
         # A key every 0.7 s for some 75 s, one wtype run: a phrase would be due a minute after the greeting.
         typing_from = time.monotonic()
-        typist = self.sway.spawn("wtype", "-d", "700", "the quick brown fox jumps over the lazy dog " * 3)
+        typist = self.sway.spawn("wtype", "-d", "700", TYPED)
         wait_until(lambda: typist.poll() is not None, 200, "the typing to end", interval=0.5)
         typed_until = time.monotonic()
         self.assertEqual(typist.returncode, 0)
@@ -131,6 +140,7 @@ class Sway(unittest.TestCase):
         self.assertFalse(os.path.exists(program.path("quorperr.log")), "no idle time")
 
     def test_a_listed_native_window_is_announced_an_unlisted_one_is_not(self):
+        self.session()
         program, window = self.program(QUIET.replace("SpeakWindows=OFF", "SpeakWindows=ON"),
                                        files=[("QuorpWin.CfgFile", b'"Quorp Test Notes"\r\n')])
         # The control first: an unlisted title leaves the character hidden.
@@ -146,6 +156,7 @@ class Sway(unittest.TestCase):
         print(f"\nannounced {watch.maps_between(opened)[0] - opened:.1f} s after the window opened", flush=True)
 
     def test_a_native_full_screen_window_holds_a_random_phrase_back(self):
+        self.session()
         self.terminal("Film")
         program, window = self.program(QUIET.replace("QuorpOn=OFF", "QuorpOn=ON") +
                                        "IdleOn=OFF\r\nIdleTime=1 Minute\r\nQuietWhenBusy=ON\r\n")
@@ -163,6 +174,37 @@ class Sway(unittest.TestCase):
         wait_until(lambda: watch.maps_between(left), 90, "the random phrase once the film left full screen",
                    interval=0.5)
         print(f"\nphrase {watch.maps_between(left)[0] - left:.1f} s after full screen ended", flush=True)
+
+    def test_the_menu_opens_when_swaybar_asks_for_it(self):
+        # swaybar is the tray host (and the StatusNotifierWatcher) on the session's bus; it draws the icon and,
+        # on a right click, asks the item for its menu with ContextMenu(x, y) (it shows no exported menu).
+        # The seat has no pointer here, so the test sends what swaybar sends on that click.
+        self.session(session_bus=True, extra_config=SWAYBAR)
+        program, window = self.program(QUIET)
+
+        def registered():
+            reply = self.sway.run("dbus-send", "--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                                  "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                  "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems")
+            return re.findall(r'string "([^"/]+)(/[^"]*)"', reply.stdout.decode())
+        (service, path), = wait_until(registered, 30, "the icon in swaybar's tray")
+        owner = self.sway.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                              "org.freedesktop.DBus.GetConnectionUnixProcessID", f"string:{service}")
+        self.assertIn(f"uint32 {program.process.pid}", owner.stdout.decode())
+        wait_until(lambda: not geometry(window)[4], 60, "the greeting to end")
+
+        def visible():
+            return set(run("xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)).split())
+        before = visible()
+        asked = self.sway.run("dbus-send", "--session", "--print-reply", f"--dest={service}", path,
+                              "org.kde.StatusNotifierItem.ContextMenu", "int32:1010", "int32:750")
+        self.assertEqual(asked.returncode, 0, asked.stderr)
+        menu, = wait_until(lambda: visible() - before, 20, "the tray menu")
+        x, y, width, height, _ = geometry(menu)
+        print(f"\nthe menu at {x},{y} {width}x{height}", flush=True)
+        self.assertTrue(0 <= x and x + width <= OUTPUT[0] and 0 <= y and y + height <= OUTPUT[1], (x, y))
+        self.assertGreater(height, 100, "a menu of several entries")
+        self.assertTrue(program.alive())
 
 
 if __name__ == "__main__":
