@@ -9,7 +9,9 @@ namespace quorp::platform {
 QtTrayIcon::QtTrayIcon(const QIcon& icon, QMenu* menu, QObject* parent)
     : QObject(parent), icon_(icon), menu_(menu) {
     // The tray shows the menu at the icon: a StatusNotifierItem host from the menu exported on the bus, and
-    // Qt's XEmbed icon pops it up itself on a right click (and reports the click as Context, too).
+    // Qt's XEmbed icon pops it up itself on a right click (and reports the click as Context, too). A host
+    // that shows no exported menus (swaybar) asks the item for it instead, which reaches us as Context
+    // with the menu still closed: onActivated opens it then.
     if (menu_) icon_.setContextMenu(menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this, &QtTrayIcon::onActivated);
     retry_.setInterval(2000);
@@ -61,7 +63,9 @@ void QtTrayIcon::setClickHandler(std::function<void(TrayButton, KeyModifiers)> h
     handler_ = std::move(handler);
 }
 
+// Qt drops the position a StatusNotifierItem host asks for the menu at, so it opens at the pointer.
 void QtTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Context && menu_ && !menu_->isVisible()) showMenu();
     if (!handler_) return;
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     const KeyModifiers modifiers{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),

@@ -13,7 +13,7 @@ namespace quorp::platform {
 // The notification-area icon on QSystemTrayIcon (StatusNotifierItem or XEmbed). While the icon should be
 // shown but the desktop has no tray yet, it looks again every few seconds, so a tray that starts after
 // the program still gets the icon. The menu is handed to the tray, which opens it at the icon on a right
-// click; showMenu() opens it at the pointer for the program's own use.
+// click; a tray that asks the icon for its menu instead gets it at the pointer, and so does showMenu().
 class QtTrayIcon final : public QObject, public TrayIcon {
     Q_OBJECT
 public:

@@ -9,7 +9,11 @@ ordinary user runs sway as itself. tests/support/HeadlessSway.h does the same fo
         sway.spawn("foot", "--title", "Editor")
         sway.command('[title="^Editor$"] fullscreen enable')
         program_env = dict(os.environ, **sway.env)   # WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK
+
+With `xwayland=True`, x_display() tells the X display of sway's Xwayland (and from then on `env` holds it as
+DISPLAY); it lets the test's own user in too, so that X tools run as root (xdotool, xwininfo) reach it.
 """
+import json
 import os
 import pwd
 import shutil
@@ -22,12 +26,17 @@ CONFIG = "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n"
 
 
 class HeadlessSway:
-    def __init__(self, extra_config="", xwayland=False):
-        """`xwayland`: let sway start an Xwayland server (needs the Debian package xwayland)."""
+    def __init__(self, extra_config="", xwayland=False, session_bus=False):
+        """`xwayland`: let sway start an Xwayland server (needs the Debian package xwayland). `session_bus`: a
+        D-Bus session bus of the session's own (for swaybar's tray, say), started before sway as its user."""
+        self.session_bus = session_bus
+        self.bus = None
+        self.bus_address = None
         self.config_text = CONFIG.replace("xwayland disable\n", "" if xwayland else "xwayland disable\n")
         self.config_text += extra_config
         self.runtime = None
         self.display = None
+        self.x11_display = None
         self.ipc = None
         self.process = None
         self.clients = []
@@ -51,6 +60,12 @@ class HeadlessSway:
             for path in (self.runtime, config):
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
         self.log = open(os.path.join(self.runtime, "sway.log"), "ab")
+        if self.session_bus:
+            self.bus = subprocess.Popen(self._prefix() + ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                        env=self._environment(), stdout=subprocess.PIPE, stderr=self.log, text=True)
+            self.bus_address = self.bus.stdout.readline().strip()
+            if not self.bus_address:
+                raise RuntimeError("the session bus did not start:\n" + self.output())
         self.process = self._popen(["sway", "-c", config], self.log,
                                    WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
         deadline = time.monotonic() + timeout
@@ -74,8 +89,50 @@ class HeadlessSway:
 
     @property
     def env(self):
-        """The session's variables, for a program that joins it."""
-        return {"WAYLAND_DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc}
+        """The session's variables, for a program that joins it (DISPLAY once x_display() has told it)."""
+        env = {"WAYLAND_DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime, "SWAYSOCK": self.ipc}
+        if self.x11_display:
+            env["DISPLAY"] = self.x11_display
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    def x_display(self, timeout=30):
+        """The X display of sway's Xwayland (":0"), as sway gives it to the programs it starts. Xwayland
+        starts with the first X client; it lets in only its own user, and from here on the test's user too."""
+        if self.x11_display:
+            return self.x11_display
+        told = os.path.join(self.runtime, "x-display")
+        self.command("exec sh -c 'echo \"$DISPLAY\" > %s.part && mv %s.part %s'" % (told, told, told))
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(told):
+            if time.monotonic() > deadline:
+                raise RuntimeError("sway did not tell its X display within %d s:\n%s" % (timeout, self.output()))
+            time.sleep(0.05)
+        with open(told) as file:
+            display = file.read().strip()
+        if not display:
+            raise RuntimeError("sway runs without Xwayland (is the package xwayland installed?)")
+        self.x11_display = display
+        if self.as_nobody:
+            result = self.run("xhost", "+si:localuser:root", timeout=timeout)
+            if result.returncode != 0:
+                raise RuntimeError("xhost: " + (result.stdout + result.stderr).decode(errors="replace"))
+        return display
+
+    def tree(self):
+        """sway's tree of outputs, workspaces and windows (swaymsg -t get_tree), as parsed JSON."""
+        return json.loads(self.run("swaymsg", "-t", "get_tree").stdout)
+
+    def windows(self):
+        """Every window node of the tree (tiled and floating), flattened."""
+        found, todo = [], [self.tree()]
+        while todo:
+            node = todo.pop()
+            todo += node.get("nodes", []) + node.get("floating_nodes", [])
+            if node.get("type") in ("con", "floating_con") and not node.get("nodes"):
+                found.append(node)
+        return found
 
     def spawn(self, *command):
         """Starts a program in the session as the compositor's user; stop() ends it at the latest."""
@@ -113,8 +170,15 @@ class HeadlessSway:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        if self.bus:
+            self.bus.terminate()
+            self.bus.wait()
+            self.bus.stdout.close()
         self.clients = []
         self.process = None
+        self.bus = None
+        self.bus_address = None
+        self.x11_display = None
         if self.runtime:
             self.log.close()
             shutil.rmtree(self.runtime, ignore_errors=True)
@@ -126,6 +190,8 @@ class HeadlessSway:
     def _environment(self, **extra):
         env = {"PATH": os.environ.get("PATH", "/usr/local/bin:/usr/bin:/bin"), "HOME": self.runtime,
                "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "SHELL": "/bin/sh"}
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         env.update(extra)
         return env
 

@@ -93,8 +93,9 @@ def ensure_desktop_at(state):
                 os.environ[match.group(1)] = match.group(2)
 
 
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True).stdout
+def run(*command, env=None):
+    """A command's standard output; `env`: its environment, where not this process's own."""
+    return subprocess.run(command, capture_output=True, text=True, env=env).stdout
 
 
 def window_tree():
@@ -157,12 +158,45 @@ def find_window(name):
     return ids[0] if ids else None
 
 
-def geometry(window_id):
-    """Position and size of a window as X has it: (x, y, width, height, mapped)."""
-    info = run("xwininfo", "-id", str(window_id))
+def geometry(window_id, env=None):
+    """Position and size of a window as X has it: (x, y, width, height, mapped); `env` names another X display
+    than this process's own (DISPLAY)."""
+    info = run("xwininfo", "-id", str(window_id), env=env)
     value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
     return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"),
             "IsViewable" in info)
+
+
+class MapEvents:
+    """Records when X maps and unmaps a window, as X reports it (xev), however briefly it happens: `events`
+    in order, `timed` as (event, time.monotonic() when it was read). `env`: as for geometry()."""
+
+    def __init__(self, window, env=None):
+        self.events = []
+        self.timed = []
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", str(window), "-event", "structure"],
+                                        stdout=subprocess.PIPE, text=True, env=env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        time.sleep(0.3)  # xev has selected the events
+
+    def _read(self):
+        for line in self.process.stdout:
+            kind = line.split(" ", 1)[0]
+            if kind in ("MapNotify", "UnmapNotify"):
+                self.events.append(kind)
+                self.timed.append((kind, time.monotonic()))
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.reader.join(5)
+        self.process.stdout.close()
+        return list(self.events)
+
+    def maps_between(self, start, end=float("inf")):
+        """The times at which the window was mapped from `start` to `end` (time.monotonic())."""
+        return [at for kind, at in self.timed if kind == "MapNotify" and start <= at < end]
 
 
 def give_to_nobody(path):

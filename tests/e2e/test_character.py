@@ -5,11 +5,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from quorp_desktop import BINARY, Quorp, click_tray_icon, ensure_desktop, geometry, main, run, wait_until
+from quorp_desktop import (BINARY, MapEvents, Quorp, click_tray_icon, ensure_desktop, geometry, main, run,
+                           wait_until)
 
 GREETING = b"Good morning! I am the Quorp, and I am going to keep talking for a little while now, so look at me."
 
@@ -47,31 +47,6 @@ def screen_size():
     dimensions = run("xdpyinfo").split("dimensions:")[1].split()[0]
     width, height = dimensions.split("x")
     return int(width), int(height)
-
-
-class MapEvents:
-    """Records when X maps and unmaps a window, as X reports it (xev), however briefly it happens."""
-
-    def __init__(self, window):
-        self.events = []
-        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", str(window), "-event", "structure"],
-                                        stdout=subprocess.PIPE, text=True)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-        time.sleep(0.3)  # xev has selected the events
-
-    def _read(self):
-        for line in self.process.stdout:
-            kind = line.split(" ", 1)[0]
-            if kind in ("MapNotify", "UnmapNotify"):
-                self.events.append(kind)
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
-        self.reader.join(5)
-        self.process.stdout.close()
-        return list(self.events)
 
 
 class Character(unittest.TestCase):
