@@ -87,12 +87,11 @@ protected:
     }
 
     // Accessibility switched on or off for the whole desktop, as the desktop's settings do.
-    void setAccessibility(bool on) {
+    void setAccessibility(bool on, const QString& property = QStringLiteral("IsEnabled")) {
         QDBusMessage set = QDBusMessage::createMethodCall(
             QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-        set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-            << QVariant::fromValue(QDBusVariant(on));
+        set << QStringLiteral("org.a11y.Status") << property << QVariant::fromValue(QDBusVariant(on));
         const QDBusMessage reply = bus_.call(set);
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
     }
@@ -193,15 +192,20 @@ TEST_F(AtspiWindowTitlesTest, AvailableOnlyWhileAccessibilityIsSwitchedOn) {
     EXPECT_FALSE(within([&] { return source.isAvailable(); }, 3000)) << "accessibility is off";
     EXPECT_TRUE(source.titles().empty());
 
-    setAccessibility(true);
-    EXPECT_TRUE(within([&] { return source.isAvailable() && has(source, "Mail - Inbox"); }))
-        << "switched on: the program's window is listed";
+    // Either switch: accessibility for every program, or a screen reader running.
+    for (const QString& property : {QStringLiteral("IsEnabled"), QStringLiteral("ScreenReaderEnabled")}) {
+        SCOPED_TRACE(property.toStdString());
+        setAccessibility(true, property);
+        EXPECT_TRUE(within([&] { return source.isAvailable() && has(source, "Mail - Inbox"); }))
+            << "switched on: the program's window is listed";
 
-    const std::uint64_t revision = source.revision();
-    setAccessibility(false);
-    EXPECT_TRUE(within([&] { return !source.isAvailable(); }));
-    EXPECT_TRUE(source.titles().empty());
-    EXPECT_NE(source.revision(), revision);
+        const std::uint64_t revision = source.revision();
+        setAccessibility(false, property);
+        setAccessibility(false); // the launcher switches it on with a screen reader, and leaves it on
+        EXPECT_TRUE(within([&] { return !source.isAvailable(); }));
+        EXPECT_TRUE(source.titles().empty());
+        EXPECT_NE(source.revision(), revision);
+    }
 }
 
 TEST_F(AtspiWindowTitlesTest, NotAvailableWithoutTheLauncher) {
