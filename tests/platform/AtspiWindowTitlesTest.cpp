@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace quorp::platform {
@@ -140,6 +141,11 @@ struct ToolkitCase {
     AtspiWindowTitlesTest::Toolkit toolkit;
     bool tellsRenames; // Qt's programs do not tell of a window's new title
 };
+
+// Named in the test's name, not as bytes that change from run to run.
+void PrintTo(const ToolkitCase& toolkit, std::ostream* out) {
+    *out << toolkit.name;
+}
 
 class AtspiWindowTitlesToolkitTest : public AtspiWindowTitlesTest,
                                      public ::testing::WithParamInterface<ToolkitCase> {};
