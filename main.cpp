@@ -27,6 +27,7 @@
 #include "platform/posix/QtPlatformChoice.h"
 #include "platform/posix/XdgAutostart.h"
 #include "platform/pulse/PulseMicrophoneSignal.h"
+#include "platform/qt/AtspiWindowTitles.h"
 #include "platform/qt/DBusIdleSource.h"
 #include "platform/qt/DBusPropertySignal.h"
 #include "platform/qt/InotifyFileHint.h"
@@ -232,11 +233,17 @@ int main(int argc, char* argv[]) {
         };
         QObject::connect(windowReports.get(), &QSocketNotifier::activated, readWindowReports);
     }
-    // On a Wayland session the compositor's own windows too (wlroots: sway; KWin through a script of ours),
-    // beside the X server's clients.
+    // On a Wayland session the native windows too, beside the X server's clients: the compositor's list
+    // (wlroots: sway), KWin's through a script of ours, and on GNOME the accessibility bus's (while
+    // accessibility is on). On X11 the client list names every window, and the other two are left out.
+    const bool waylandSession = platform::IsWaylandSession(platform::DisplaySessionFromEnvironment());
+    const QDBusConnection nativeWindowsBus =
+        waylandSession ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("none"));
     platform::WlrForeignToplevels waylandWindows;
-    platform::KWinScriptWindowTitles kwinWindows(QDBusConnection::sessionBus());
-    platform::CombinedWindowTitles nativeWindows(waylandWindows, kwinWindows);
+    platform::KWinScriptWindowTitles kwinWindows(nativeWindowsBus);
+    platform::AtspiWindowTitles accessibleWindows(nativeWindowsBus);
+    platform::CombinedWindowTitles compositorWindows(waylandWindows, kwinWindows);
+    platform::CombinedWindowTitles nativeWindows(compositorWindows, accessibleWindows);
     platform::CombinedWindowTitles allWindowTitles(nativeWindows, windowTitles);
     bool passingOverWindows = false; // the scheduler looks at the windows without naming them
     platform::InotifyFileHint windowListChanges(mod.file(announcer::WindowListFileName).string());
@@ -361,7 +368,6 @@ int main(int argc, char* argv[]) {
     platform::X11IdleSource x11Idle(clock);
     platform::MutterIdleSource mutterIdle(QDBusConnection::sessionBus(), clock);
     platform::ScreenSaverIdleSource screenSaverIdle(QDBusConnection::sessionBus(), clock);
-    const bool waylandSession = platform::IsWaylandSession(platform::DisplaySessionFromEnvironment());
     core::FirstAvailableIdleSource idle(core::IdleSourceOrder(
         waylandSession,
         {.wayland = &waylandIdle, .mutter = &mutterIdle, .screenSaver = &screenSaverIdle, .x11 = &x11Idle}));
