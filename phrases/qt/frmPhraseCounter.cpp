@@ -46,11 +46,14 @@ QPixmap speechBubble(int side) {
 } // namespace
 
 frmPhraseCounter::frmPhraseCounter(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), imgquorp(new QLabel(this)),
-      lblphrasesloaded(new QLabel(QStringLiteral("Phrases Loaded:"), this)),
+    : QWidget(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus),
+      imgquorp(new QLabel(this)), lblphrasesloaded(new QLabel(QStringLiteral("Phrases Loaded:"), this)),
       lblcount(new QLabel(QStringLiteral("0"), this)) {
     setObjectName(QStringLiteral("frmPhraseCounter"));
     setWindowTitle(QStringLiteral("Loading Phrases..."));
+    // It only shows progress, at every start among others: the window the user is typing in keeps the keys.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     imgquorp->setObjectName(QStringLiteral("imgquorp"));
     lblphrasesloaded->setObjectName(QStringLiteral("lblphrasesloaded"));
     lblcount->setObjectName(QStringLiteral("lblcount"));

@@ -265,6 +265,22 @@ class FocusHolder:
     def has_focus(self):
         return self.reports()[-1:] == ["in"]
 
+    def settled(self, quiet=2.0, timeout=60):
+        """Waits until the window holds the focus and its reports have stayed the same for `quiet` seconds
+        (a compositor may take the focus away and give it back once while it settles a new window); the
+        reports so far."""
+        deadline = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while True:
+            now = self.reports()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif self.has_focus() and time.monotonic() - since >= quiet:
+                return now
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the native window did not settle with the focus: {now}")
+            time.sleep(0.1)
+
     def close(self):
         self.process.terminate()
         self.process.wait(30)
