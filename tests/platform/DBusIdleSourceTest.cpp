@@ -3,6 +3,7 @@
 // services that answer the session idle time in milliseconds, in seconds, or with an error.
 #include "platform/qt/DBusIdleSource.h"
 #include "platform/qt/SystemClock.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -76,22 +77,12 @@ public slots:
 class DBusIdleSourceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        daemon_ = new QProcess;
-        daemon_->start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon_->waitForReadyRead(10000)) << "dbus-daemon did not start";
-        address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+        bus_ = new testing::PrivateSessionBus;
+        ASSERT_TRUE(bus_->started()) << "dbus-daemon did not start";
     }
-    static void TearDownTestSuite() {
-        daemon_->terminate();
-        daemon_->waitForFinished();
-        delete daemon_;
-    }
+    static void TearDownTestSuite() { delete bus_; }
 
-    static QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(address_, name);
-    }
+    static QDBusConnection connect(const QString& name) { return bus_->connect(name); }
     // The service's program ends: its connection closes once no object holds it any more.
     static void end(QDBusConnection& connection, const QString& name) {
         connection = QDBusConnection(QString());
@@ -99,14 +90,7 @@ protected:
     }
 
     // Lets the bus's messages arrive until the condition holds or ten seconds are over.
-    static bool within(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            if (condition()) return true;
-        }
-        return condition();
-    }
+    static bool within(const std::function<bool()>& condition) { return testing::within(condition, 10000); }
     // Lets the bus's messages arrive for `ms`.
     static void pass(int ms) {
         QElapsedTimer timer;
@@ -123,8 +107,7 @@ protected:
     }
 
     SystemClock clock;
-    static inline QProcess* daemon_ = nullptr;
-    static inline QString address_;
+    static inline testing::PrivateSessionBus* bus_ = nullptr;
 };
 
 TEST_F(DBusIdleSourceTest, TheIdleMonitorsWatchesTellIdleAndActiveUntilTheMonitorGoes) {

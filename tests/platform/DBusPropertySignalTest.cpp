@@ -2,6 +2,7 @@
 // screen reader, and a small notification service on the bus (the desktop's own is not on a test machine)
 // that offers `Inhibited` as desktops with "do not disturb" do.
 #include "platform/qt/DBusPropertySignal.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -45,36 +46,18 @@ private:
 class DBusPropertySignalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        daemon_ = new QProcess;
-        daemon_->start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon_->waitForReadyRead(10000)) << "dbus-daemon did not start";
-        address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+        bus_ = new testing::PrivateSessionBus;
+        ASSERT_TRUE(bus_->started()) << "dbus-daemon did not start";
     }
-    static void TearDownTestSuite() {
-        daemon_->terminate();
-        daemon_->waitForFinished();
-        delete daemon_;
-    }
+    static void TearDownTestSuite() { delete bus_; }
 
     // A connection of its own, as a second program on the bus has.
-    static QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(address_, name);
-    }
+    static QDBusConnection connect(const QString& name) { return bus_->connect(name); }
 
     // Lets the bus's messages arrive until the condition holds or two seconds are over.
-    static bool within(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(2000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            if (condition()) return true;
-        }
-        return condition();
-    }
+    static bool within(const std::function<bool()>& condition) { return testing::within(condition, 2000); }
 
-    static inline QProcess* daemon_ = nullptr;
-    static inline QString address_;
+    static inline testing::PrivateSessionBus* bus_ = nullptr;
 };
 
 TEST_F(DBusPropertySignalTest, FollowsTheNotificationServiceAsItComesChangesAndGoes) {
@@ -105,7 +88,7 @@ TEST_F(DBusPropertySignalTest, FollowsTheNotificationServiceAsItComesChangesAndG
 TEST_F(DBusPropertySignalTest, FollowsTheAccessibilityBusLauncher) {
     QProcess launcher;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     launcher.setProcessEnvironment(environment);
     launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {});

@@ -4,6 +4,7 @@
 // itself runs in a real KWin in tests/e2e/test_kwin_windows.py.
 #include "platform/qt/KWinScriptWindowTitles.h"
 
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -62,31 +63,14 @@ private:
 class KWinScriptWindowTitlesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        daemon_ = new QProcess;
-        daemon_->start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon_->waitForReadyRead(10000)) << "dbus-daemon did not start";
-        address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
+        bus_ = new testing::PrivateSessionBus;
+        ASSERT_TRUE(bus_->started()) << "dbus-daemon did not start";
     }
-    static void TearDownTestSuite() {
-        daemon_->terminate();
-        daemon_->waitForFinished();
-        delete daemon_;
-    }
+    static void TearDownTestSuite() { delete bus_; }
 
-    static QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(address_, name);
-    }
+    static QDBusConnection connect(const QString& name) { return bus_->connect(name); }
 
-    static bool within(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(3000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            if (condition()) return true;
-        }
-        return condition();
-    }
+    static bool within(const std::function<bool()>& condition) { return testing::within(condition, 3000); }
 
     // A call of the script's from `from` to the program; the error it was answered with ("" for none).
     static QString report(QDBusConnection from, const QDBusConnection& program, const QString& method,
@@ -106,8 +90,7 @@ protected:
     }
 
     testing::TempFolder folder_;
-    static inline QProcess* daemon_ = nullptr;
-    static inline QString address_;
+    static inline testing::PrivateSessionBus* bus_ = nullptr;
 };
 
 TEST_F(KWinScriptWindowTitlesTest, LoadsItsScriptAndFollowsWhatKWinReports) {
