@@ -15,7 +15,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORP_S
 # The build runs programs of its own (the picture generator, test discovery): leaks at their exit are not
 # what this build looks for.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j "$(nproc)"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:suppressions=$top/tests/sanitizers/asan.supp"
 export LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$top/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" -L 'unit|integration' --output-on-failure -j 2 --timeout 900 "$@"
