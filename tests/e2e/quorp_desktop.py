@@ -62,6 +62,19 @@ def wait_until(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# A wall clock far from the scheduler's hold-backs (the minutes before the quarters and around the hour),
+# which would otherwise push a random phrase back by a minute and a half, depending on when the test runs.
+QUIET_HOUR_START = "2026-06-03 10:02:00"
+
+
+def clock_from(clock):
+    """The environment that starts a program's wall clock at `clock` ("YYYY-MM-DD HH:MM:SS") and lets it run
+    on from there; its monotonic clock (the scheduler's ticks) stays the real one."""
+    return {"LD_PRELOAD": FAKETIME, "FAKETIME": "@" + clock, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "FAKETIME_NO_CACHE": "1"}
+
+
 def ensure_desktop():
     """Uses the desktop that scripts/test.sh started, or starts one for this test run."""
     state = os.environ.get("QUORP_DESKTOP_STATE")

@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from quorp_desktop import Quorp, main, wait_until
+from quorp_desktop import QUIET_HOUR_START, Quorp, clock_from, main, wait_until
 from wayland_desktops import CompositorUnavailable, GnomeDesktop
 
 INPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutter_input.py")
@@ -52,6 +52,7 @@ class GnomeIdle(unittest.TestCase):
         program = Quorp(runtime=desktop.runtime, env=desktop.env)
         for key in ("QT_QPA_PLATFORM", "PULSE_SERVER"):
             program.env.pop(key, None)
+        program.env.update(clock_from(QUIET_HOUR_START))  # no hold-back of the scheduler's in the way
         with open(program.path("quorp.ini"), "w") as ini:
             ini.write(SETTINGS)
         with open(program.path("phrases.phraseFile"), "wb") as phrases:

@@ -9,11 +9,10 @@ import tempfile
 import time
 import unittest
 
-from quorp_desktop import (BINARY, Quorp, Recording, choose_from_tray_menu, ensure_desktop, main, run,
+from quorp_desktop import (BINARY, Quorp, Recording, choose_from_tray_menu, clock_from, ensure_desktop, main, run,
                            wait_until)
 
 QUORP_SAY = os.path.join(os.path.dirname(BINARY), "quorp-say")
-FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # One short random phrase, told apart from the hour ("It's  2 O'clock , P M") by its length.
 PHRASES = b"PHRASES\r\nHELLO\r\nHi.\r\nGOODBYE\r\nBye.\r\nPAUSE\r\nHm.\r\n"
 PHRASE_DUE = 61  # seconds from the start until the first random phrase (IdleTime "1 Minute")
@@ -21,9 +20,7 @@ PHRASE_DUE = 61  # seconds from the start until the first random phrase (IdleTim
 
 def program_at(clock):
     """A copy of the program whose wall clock starts at `clock` and runs on from there."""
-    env = {"LD_PRELOAD": FAKETIME, "FAKETIME": "@" + clock, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-           "FAKETIME_NO_CACHE": "1"}
-    program = Quorp(env=env)
+    program = Quorp(env=clock_from(clock))
     with open(program.path("phrases.phraseFile"), "wb") as phrases:
         phrases.write(PHRASES)
     shutil.copy2(QUORP_SAY, program.path("quorp-say"))

@@ -21,7 +21,7 @@ import time
 import unittest
 
 from headless_sway import HeadlessSway
-from quorp_desktop import MapEvents, Quorp, geometry, main, run, wait_until
+from quorp_desktop import QUIET_HOUR_START, MapEvents, Quorp, clock_from, geometry, main, run, wait_until
 
 GREETING = b"Good morning! I am the Quorp, and I am going to keep talking for a little while now, so look at me."
 OUTPUT = (1024, 768)  # sway's headless output (headless_sway.CONFIG)
@@ -72,6 +72,9 @@ class Session:
         for name in ("QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "PULSE_SERVER"):
             program.env.pop(name, None)
         program.env.update(self.sway.env)
+        # No hold-back of the scheduler's in the way. The clock is set after the change of user: a faked
+        # clock in root's setpriv would hand the program root's shared memory, which it may not open.
+        program.prefix += ["env", *(f"{name}={value}" for name, value in clock_from(QUIET_HOUR_START).items())]
         with open(program.path("quorp.ini"), "w") as ini:
             ini.write(settings)
         with open(program.path("phrases.phraseFile"), "wb") as phrases:
