@@ -8,24 +8,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 import quorp_desktop  # noqa: E402
+from process_figures import cpu_seconds  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(quorp_desktop.TOP, "build"))
 # The first random phrase comes a minute after start (IdleTime "1 Minute"): the window ends before it.
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 45
 quorp_desktop.BINARY = os.path.join(build, "quorp")
 quorp_desktop.ensure_desktop()
-
-
-def cpu_seconds(pid):
-    """CPU time of all the process's threads, in nanoseconds from the scheduler's accounting."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                total += int(stat.read().split()[0])
-        except OSError:
-            pass  # the thread ended meanwhile
-    return total / 1e9
 
 
 def resident_kib(pid):
